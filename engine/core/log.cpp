@@ -1,0 +1,187 @@
+#include "engine/core/log.h"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace engine::log {
+namespace {
+
+spdlog::level::level_enum ToSpd(Level l) {
+    switch (l) {
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warning:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+
+struct Hub {
+    std::mutex mu;
+    std::deque<Line> ring;
+    std::size_t serial = 0;
+    std::map<int, std::function<void(const Line&)>> listeners;
+    int nextId = 1;
+    std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<spdlog::sinks::sink> stderrSink;
+    std::shared_ptr<spdlog::sinks::sink> fileSink;
+
+    Hub() {
+        stderrSink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        logger = std::make_shared<spdlog::logger>("vok", stderrSink);
+        logger->set_pattern("%H:%M:%S.%e %^%-5l%$ %v");
+        logger->set_level(spdlog::level::info);
+        logger->flush_on(spdlog::level::warn);
+        const char* quiet = std::getenv("VOK_LOG_QUIET");
+        if (quiet && *quiet && *quiet != '0') logger->sinks().clear();
+    }
+};
+
+Hub& TheHub() {
+    static Hub hub;  // the one engine log; created on first use, lives for the process
+    return hub;
+}
+
+constexpr std::size_t kRingSize = 2000;
+
+}  // namespace
+
+const char* LevelName(Level level) {
+    switch (level) {
+        case Level::Info:
+            return "info";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
+    }
+    return "info";
+}
+
+void Write(Level level, std::string_view text) {
+    Hub& h = TheHub();
+    std::vector<std::function<void(const Line&)>> listeners;
+    Line line{level, std::string(text)};
+    {
+        std::lock_guard lock(h.mu);
+        h.logger->log(ToSpd(level), "{}", text);
+        h.ring.push_back(line);
+        if (h.ring.size() > kRingSize) h.ring.pop_front();
+        ++h.serial;
+        listeners.reserve(h.listeners.size());
+        for (auto& [id, fn] : h.listeners) listeners.push_back(fn);
+    }
+    for (auto& fn : listeners) fn(line);
+}
+
+void SetFile(const std::filesystem::path& path) {
+    Hub& h = TheHub();
+    std::lock_guard lock(h.mu);
+    auto& sinks = h.logger->sinks();
+    if (h.fileSink) sinks.erase(std::remove(sinks.begin(), sinks.end(), h.fileSink), sinks.end());
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    h.fileSink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
+    h.fileSink->set_pattern("%Y-%m-%d %H:%M:%S.%e %-5l %v");
+    sinks.push_back(h.fileSink);
+}
+
+void SetStderr(bool on) {
+    Hub& h = TheHub();
+    std::lock_guard lock(h.mu);
+    auto& sinks = h.logger->sinks();
+    auto it = std::find(sinks.begin(), sinks.end(), h.stderrSink);
+    if (on && it == sinks.end()) sinks.insert(sinks.begin(), h.stderrSink);
+    if (!on && it != sinks.end()) sinks.erase(it);
+}
+
+std::vector<Line> Recent(std::size_t max) {
+    Hub& h = TheHub();
+    std::lock_guard lock(h.mu);
+    std::size_t n = std::min(max, h.ring.size());
+    return std::vector<Line>(h.ring.end() - static_cast<std::ptrdiff_t>(n), h.ring.end());
+}
+
+std::size_t RingSerial() {
+    Hub& h = TheHub();
+    std::lock_guard lock(h.mu);
+    return h.serial;
+}
+
+int AddListener(std::function<void(const Line&)> fn) {
+    Hub& h = TheHub();
+    std::lock_guard lock(h.mu);
+    int id = h.nextId++;
+    h.listeners.emplace(id, std::move(fn));
+    return id;
+}
+
+void RemoveListener(int id) {
+    Hub& h = TheHub();
+    std::lock_guard lock(h.mu);
+    h.listeners.erase(id);
+}
+
+struct Capture::State {
+    mutable std::mutex mu;
+    std::vector<Line> lines;
+};
+
+Capture::Capture() : state_(std::make_shared<State>()) {
+    std::weak_ptr<State> weak = state_;
+    id_ = AddListener([weak](const Line& l) {
+        if (auto s = weak.lock()) {
+            std::lock_guard lock(s->mu);
+            s->lines.push_back(l);
+        }
+    });
+}
+
+Capture::~Capture() {
+    RemoveListener(id_);
+}
+
+std::vector<Line> Capture::Lines() const {
+    std::lock_guard lock(state_->mu);
+    return state_->lines;
+}
+
+std::vector<std::string> Capture::Texts() const {
+    std::vector<std::string> out;
+    for (auto& l : Lines()) out.push_back(l.text);
+    return out;
+}
+
+bool Capture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
+
+bool Capture::Contains(Level level, std::string_view fragment) const {
+    for (auto& l : Lines())
+        if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+std::size_t Capture::Count(std::string_view fragment) const {
+    std::size_t n = 0;
+    for (auto& l : Lines())
+        if (l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+void Capture::Clear() {
+    std::lock_guard lock(state_->mu);
+    state_->lines.clear();
+}
+
+}  // namespace engine::log

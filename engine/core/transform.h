@@ -1,0 +1,97 @@
+// Transform: position, rotation and scale of a GameObject and its place in the hierarchy. The
+// hierarchy owns its objects: a transform owns its children's GameObjects.
+// Coordinates are left-handed: x right, y up, z forward. Euler angles are in degrees and apply
+// z, then x, then y (as the rotation Euler(x, y, z) = Ry * Rx * Rz).
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4x4 = glm::mat4;
+
+constexpr float Deg2Rad = 0.0174532924f;  // pi / 180 as a 32-bit float
+constexpr float Rad2Deg = 57.29578f;      // 180 / pi as a 32-bit float
+
+Quaternion Euler(const Vector3& degrees);
+Vector3 EulerAngles(const Quaternion& q);  // each in [0, 360)
+
+class Transform final : public Component {
+public:
+    Transform() = default;
+    ~Transform() override;
+
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
+    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Euler(e); }
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 eulerAngles() const { return EulerAngles(rotation()); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Euler(e)); }
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+    Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+    Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+
+    Matrix4x4 localMatrix() const;
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const;
+
+    void Translate(const Vector3& d) { localPosition_ += d; }
+    void Rotate(const Vector3& eulerDegrees);  // in local space
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3(0, 1, 0));
+
+    Transform* parent() const { return parent_; }
+    // Moves this object under `newParent` (null: to the root of its scene). With worldPositionStays
+    // the world position, rotation and scale are kept.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    // Direct child by name; a path "a/b" descends.
+    Transform* Find(std::string_view name) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    Transform* root();
+    bool IsChildOf(const Transform* other) const;
+
+    // The GameObjects under this transform, owned here.
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the release build, then the sanitizer build of the
+# tests labelled "asan" (the binding and memory-sensitive ones).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export EGL_PLATFORM=${EGL_PLATFORM:-surfaceless}
+
+"$here/scripts/build.sh" release
+ctest --preset release
+
+if grep -rqs 'LABELS asan' tests 2>/dev/null || grep -rqs '"asan"' tests 2>/dev/null; then
+  "$here/scripts/build.sh" asan
+  ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -L asan
+fi
