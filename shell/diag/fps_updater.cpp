@@ -1,0 +1,27 @@
+#include "shell/diag/fps_updater.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/ui/text.h"
+#include "shell/diag/xdebug.h"
+
+void FpsUpdater::Awake() {
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+std::string FpsUpdater::Reading(float window) {
+    if (!(window > 0.0f)) return "FPS: 0";
+    float rate = std::ceil(60.0f / window);
+    return XDebug::Format("FPS: {0}", {std::to_string(static_cast<long long>(rate))});
+}
+
+void FpsUpdater::Update() {
+    ++count;
+    deltaTime += engine::Time().deltaTime;
+    if (count % 60 != 0) return;
+    if (engine::Text* t = fpsText.Get()) t->SetText(Reading(deltaTime));
+    count = 0;
+    deltaTime = 0;
+}
