@@ -1,0 +1,223 @@
+#include "engine/prefs/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace fs = std::filesystem;
+using engine::Prefs;
+using engine::log::Level;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("vok-prefs-" + std::to_string(getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path File() const { return dir_ / Prefs::kFileName; }
+
+    static std::string ReadAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void WriteAll(const fs::path& p, const std::string& bytes, std::streamoff at = 0) {
+        std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
+        if (!out) out.open(p, std::ios::binary | std::ios::out);
+        out.seekp(at);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<fs::path> Aside() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().starts_with(std::string(Prefs::kFileName) + ".corrupt-") &&
+                e.path().extension() != ".sqlite-wal")
+                out.push_back(e.path());
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+// Writes a mix of values, including the awkward ones, so that reopening checks them all at once.
+void WriteSample(Prefs& p) {
+    p.SetFloat("bgmVolume", 0.3f);
+    p.SetFloat("tiny", 1e-30f);
+    p.SetFloat("nan", std::nanf(""));
+    p.SetInt("level", 42);
+    p.SetInt("min", INT32_MIN);
+    p.SetString("name", "Zoë ✓");
+    p.SetString("nul", std::string("a\0b", 3));
+    p.SetString("empty", "");
+    p.SetInt("retyped", 7);
+    p.SetString("retyped", "now text");
+    p.SetInt("gone", 1);
+    p.DeleteKey("gone");
+}
+
+void CheckSample(const Prefs& p) {
+    EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 0.3f);
+    EXPECT_EQ(p.GetFloat("tiny"), 1e-30f);
+    EXPECT_TRUE(std::isnan(p.GetFloat("nan", 1.0f)));
+    EXPECT_EQ(p.GetInt("level"), 42);
+    EXPECT_EQ(p.GetInt("min"), INT32_MIN);
+    EXPECT_EQ(p.GetString("name"), "Zoë ✓");
+    EXPECT_EQ(p.GetString("nul"), std::string("a\0b", 3));
+    EXPECT_EQ(p.GetString("empty", "default"), "");
+    EXPECT_TRUE(p.HasKey("empty"));
+    // The last set wins, whatever its type; the old type now reads as absent.
+    EXPECT_EQ(p.GetString("retyped"), "now text");
+    EXPECT_EQ(p.GetInt("retyped", -1), -1);
+    // Reading a value as another type gives the default rather than a conversion.
+    EXPECT_EQ(p.GetInt("bgmVolume", -1), -1);
+    EXPECT_EQ(p.GetFloat("level", -1.0f), -1.0f);
+    EXPECT_EQ(p.GetString("level", "d"), "d");
+    EXPECT_FALSE(p.HasKey("gone"));
+    EXPECT_EQ(p.GetInt("gone", 5), 5);
+    EXPECT_FALSE(p.HasKey("never"));
+    EXPECT_FLOAT_EQ(p.GetFloat("never", 1.0f), 1.0f);
+}
+
+TEST_F(PrefsTest, ValuesAndDefaultsSurviveReopening) {
+    {
+        Prefs p(File());
+        EXPECT_TRUE(p.Persistent());
+        WriteSample(p);
+        CheckSample(p);
+    }
+    Prefs again(File());
+    CheckSample(again);
+    again.DeleteAll();
+    EXPECT_FALSE(again.HasKey("level"));
+}
+
+// The writer is killed without closing anything: every set that returned must still be on disk.
+TEST_F(PrefsTest, WritesOfAKilledProcessAreThereForTheNextOne) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Prefs p(File());
+        WriteSample(p);
+        p.SetFloat("effectVolume", 0.25f);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    Prefs p(File());
+    CheckSample(p);
+    EXPECT_FLOAT_EQ(p.GetFloat("effectVolume", 1.0f), 0.25f);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+};
+
+class PrefsDamageTest : public PrefsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(PrefsDamageTest, UnusableFileIsMovedAsideAndReplacedByAnEmptyStore) {
+    {
+        Prefs p(File());
+        p.SetFloat("bgmVolume", 0.3f);
+    }
+    GetParam().apply(File());
+    bool wasDirectory = fs::is_directory(File());
+    std::string before = wasDirectory ? "" : ReadAll(File());
+
+    engine::log::Capture cap;
+    {
+        Prefs p(File());
+        EXPECT_TRUE(p.Persistent());
+        ASSERT_TRUE(p.MovedAside().has_value());
+        EXPECT_TRUE(cap.Contains(Level::Warning, p.MovedAside()->string()));
+        // The defaults apply, and the fresh store takes writes.
+        EXPECT_FALSE(p.HasKey("bgmVolume"));
+        EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 1.0f);
+        p.SetFloat("effectVolume", 0.5f);
+    }
+    // The old file is kept as it was, for whoever wants to look at it.
+    auto aside = Aside();
+    ASSERT_EQ(aside.size(), 1u);
+    if (!wasDirectory) {
+        EXPECT_TRUE(ReadAll(aside[0]) == before) << "the file moved aside was changed";
+    }
+
+    cap.Clear();
+    Prefs reopened(File());
+    EXPECT_FALSE(reopened.MovedAside().has_value());
+    EXPECT_FLOAT_EQ(reopened.GetFloat("effectVolume", 1.0f), 0.5f);
+    EXPECT_FALSE(cap.Contains(Level::Warning, "Prefs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsDamageTest,
+    ::testing::Values(Damage{"Garbage",
+                             [](const fs::path& f) {
+                                 fs::remove(f);
+                                 std::ofstream(f, std::ios::binary) << std::string(5000, '\x5a');
+                             }},
+                      Damage{"DamagedHeader",
+                             [](const fs::path& f) {
+                                 std::fstream out(f, std::ios::binary | std::ios::in | std::ios::out);
+                                 out.seekp(0);
+                                 out.write("SQLite format 2\0", 16);
+                             }},
+                      // The table's own page overwritten: the header still says SQLite.
+                      Damage{"DamagedPage",
+                             [](const fs::path& f) {
+                                 ASSERT_GE(fs::file_size(f), 8192u);
+                                 std::fstream out(f, std::ios::binary | std::ios::in | std::ios::out);
+                                 out.seekp(4096);
+                                 std::string junk(4096, '\xab');
+                                 out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+                             }},
+                      Damage{"Truncated", [](const fs::path& f) { fs::resize_file(f, 1000); }},
+                      // A real database whose table of the same name has other columns.
+                      Damage{"SomeoneElsesDatabase",
+                             [](const fs::path& f) {
+                                 fs::remove(f);
+                                 sqlite3* db = nullptr;
+                                 ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+                                 EXPECT_EQ(
+                                     sqlite3_exec(db, "CREATE TABLE prefs(a, b)", nullptr, nullptr, nullptr),
+                                     SQLITE_OK);
+                                 sqlite3_close(db);
+                             }},
+                      Damage{"DirectoryInTheWay",
+                             [](const fs::path& f) {
+                                 fs::remove(f);
+                                 fs::create_directory(f);
+                             }}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+TEST_F(PrefsTest, StoreThatCannotBeCreatedLivesInMemory) {
+    // The data folder's place is taken by a file: nothing can be created or moved there.
+    WriteAll(dir_ / "blocked", "x");
+    engine::log::Capture cap;
+    Prefs p(dir_ / "blocked" / Prefs::kFileName);
+    EXPECT_FALSE(p.Persistent());
+    EXPECT_TRUE(cap.Contains(Level::Error, "in memory"));
+    EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 1.0f);
+    p.SetFloat("bgmVolume", 0.3f);
+    EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 0.3f);
+}
+
+}  // namespace
