@@ -105,7 +105,9 @@ void Engine::Step(float dt) {
             ++steps;
             t.inFixedStep = true;
             t.deltaTime = t.fixedDeltaTime;
-            ForEachBehaviour("FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
+            ForEachBehaviour("FixedUpdate", [](Behaviour* b) {
+                if (b->started_) b->FixedUpdate();
+            });
             for (std::size_t i = 0; i < subsystems_.size(); ++i)
                 Guarded("PhysicsStep", [&] { subsystems_[i]->PhysicsStep(t.fixedDeltaTime); });
             t.fixedTime += t.fixedDeltaTime;

@@ -13,6 +13,8 @@
 //   7. Render: every subsystem's Render().
 //   8. End of frame: destroy what was marked (OnDestroy runs then), then subsystems' EndFrame().
 //
+// A behaviour's first moment after Awake is Start: one added during a frame joins the physics steps and
+// updates of the next frame.
 // An exception escaping a moment, a callback or a timed sequence is logged and the next call runs.
 // The app drives Step() from the real clock; tests call Step(dt) with exact frame times.
 #pragma once

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/ui/text.h"
+#include "shell/diag/fps_updater.h"
+
+TEST(FrameMeter, ReadsTheCeilingOfTheRateOverSixtyFrames) {
+    struct Case {
+        float frameTime;
+        const char* reading;
+    };
+    const Case cases[] = {
+        {1.0f / 48.0f, "FPS: 48"},  // sums to exactly 1.25 s
+        {0.0625f, "FPS: 16"},
+        {1.0f / 60.0f, "FPS: 61"},  // the float sum falls just under 1 s
+        {0.02f, "FPS: 51"},
+    };
+    for (const Case& c : cases) {
+        engine::Engine e;
+        e.time().fixedDeltaTime = 0;
+        engine::GameObject* go = engine::GameObject::Create("FPSCanvas");
+        auto* text = go->AddComponent<engine::Text>();
+        text->SetText("waiting");
+        go->AddComponent<FpsUpdater>()->fpsText = text;
+        for (int i = 0; i < 59; ++i) e.Step(c.frameTime);
+        EXPECT_EQ(text->text(), "waiting");
+        e.Step(c.frameTime);
+        EXPECT_EQ(text->text(), c.reading) << c.frameTime;
+        EXPECT_EQ(go->scene(), e.persistentScene());  // survives scene loads
+    }
+}
+
+TEST(FrameMeter, AWindowWithNoGameTimeReadsZero) {
+    engine::Engine e;
+    engine::GameObject* go = engine::GameObject::Create("FPSCanvas");
+    auto* text = go->AddComponent<engine::Text>();
+    go->AddComponent<FpsUpdater>()->fpsText = text;
+    e.time().timeScale = 0;
+    for (int i = 0; i < 61; ++i) e.Step(0.02f);
+    EXPECT_EQ(text->text(), "FPS: 0");
+}
