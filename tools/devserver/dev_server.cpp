@@ -1,0 +1,543 @@
+#include "tools/devserver/dev_server.h"
+
+#include <httplib.h>
+#include <netdb.h>
+#include <poll.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/crypto/crypto.h"
+
+namespace devserver {
+namespace {
+
+// The connection that the current worker thread serves, and the bytes of the request being handled as they
+// arrived. A connection's requests all run on one worker thread. Faults act on the socket itself, and the
+// request log keeps headers in the order they were sent (httplib's header map sorts them).
+thread_local int tSocket = -1;
+thread_local std::string tRaw;
+// Set by a fault answered before the request's body was read: the connection cannot carry another request.
+thread_local bool tCloseAfter = false;
+
+bool WaitFor(int sock, short events, int ms) {
+    pollfd p{sock, events, 0};
+    int n;
+    do n = ::poll(&p, 1, ms);
+    while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+// A plain socket stream with a read buffer; what it hands out is also appended to tRaw.
+class CaptureStream : public httplib::Stream {
+public:
+    CaptureStream(int sock, int readMs, int writeMs) : sock_(sock), readMs_(readMs), writeMs_(writeMs) {}
+
+    bool is_readable() const override { return pos_ < buf_.size() || WaitFor(sock_, POLLIN, readMs_); }
+    bool is_writable() const override { return WaitFor(sock_, POLLOUT, writeMs_); }
+    bool HasBuffered() const { return pos_ < buf_.size(); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (pos_ == buf_.size()) {
+            if (!WaitFor(sock_, POLLIN, readMs_)) return -1;
+            buf_.resize(4096);
+            ssize_t n;
+            do n = ::recv(sock_, buf_.data(), buf_.size(), 0);
+            while (n < 0 && errno == EINTR);
+            buf_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            pos_ = 0;
+            if (n <= 0) return n;
+        }
+        std::size_t k = std::min(size, buf_.size() - pos_);
+        std::memcpy(ptr, buf_.data() + pos_, k);
+        tRaw.append(buf_.data() + pos_, k);
+        pos_ += k;
+        return static_cast<ssize_t>(k);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) return -1;
+        ssize_t n;
+        do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { Name(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { Name(::getsockname, ip, port); }
+    socket_t socket() const override { return sock_; }
+
+private:
+    template <class Fn>
+    void Name(Fn fn, std::string& ip, int& port) const {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        if (fn(sock_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return;
+        char host[NI_MAXHOST];
+        char serv[NI_MAXSERV];
+        if (getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, serv, sizeof serv,
+                        NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+            ip = host;
+            port = std::atoi(serv);
+        }
+    }
+
+    int sock_;
+    int readMs_, writeMs_;
+    std::string buf_;
+    std::size_t pos_ = 0;
+};
+
+// httplib's server with a connection loop of its own, so that the handlers can reach the connection.
+class SocketServer : public httplib::Server {
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        tSocket = sock;
+        CaptureStream strm(sock, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
+                           static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
+        bool ok = false;
+        for (std::size_t left = keep_alive_max_count_; left > 0; --left) {
+            if (!strm.HasBuffered() && !WaitForRequest(sock)) break;
+            tRaw.clear();
+            tCloseAfter = false;
+            bool closed = false;
+            ok = process_request(strm, left == 1, closed, nullptr);
+            if (!ok || closed || tCloseAfter) break;
+        }
+        tRaw.clear();
+        tSocket = -1;
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    // An idle keep-alive connection waits for its next request until the keep-alive timeout, and gives up
+    // at once when the server stops.
+    bool WaitForRequest(int sock) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (svr_sock_ == INVALID_SOCKET) return false;
+            if (WaitFor(sock, POLLIN, 20)) return true;
+        }
+        return false;
+    }
+};
+
+// The header lines of the request being handled, in the order they arrived.
+std::vector<std::pair<std::string, std::string>> RawHeaders() {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string_view raw = tRaw;
+    auto end = raw.find("\r\n\r\n");
+    if (end == std::string_view::npos) return out;
+    raw = raw.substr(0, end + 2);
+    auto eol = raw.find("\r\n");  // the request line
+    raw.remove_prefix(eol + 2);
+    while (!raw.empty()) {
+        eol = raw.find("\r\n");
+        std::string_view line = raw.substr(0, eol);
+        raw.remove_prefix(eol + 2);
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        out.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    }
+    return out;
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("dev server: cannot read " + p.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+rapidjson::Document ParseJson(const std::string& text, const std::string& what) {
+    rapidjson::Document d;
+    d.Parse(text.c_str(), text.size());
+    if (d.HasParseError()) throw std::runtime_error("dev server: " + what + " is not valid JSON");
+    return d;
+}
+
+std::string Compact(const rapidjson::Value& v) {
+    rapidjson::StringBuffer buf;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    v.Accept(w);
+    return std::string(buf.GetString(), buf.GetSize());
+}
+
+std::string JsonString(const std::string& s) {
+    rapidjson::Value v(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+    return Compact(v);
+}
+
+std::string ErrorBody(int status, const std::string& message = {}) {
+    std::string body = "{\"error\":" + std::to_string(status);
+    if (!message.empty()) body += ",\"message\":" + JsonString(message);
+    return body + "}";
+}
+
+bool IEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+void SendRaw(int sock, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+const char* FaultName(FaultKind k) {
+    switch (k) {
+        case FaultKind::Fail:
+            return "fail";
+        case FaultKind::Drop:
+            return "drop";
+        case FaultKind::Garbage:
+            return "garbage";
+        case FaultKind::Truncate:
+            return "truncate";
+        case FaultKind::Delay:
+            return "delay";
+    }
+    return "?";
+}
+
+std::optional<long long> ParseInt(const std::string& s) {
+    if (s.empty() || s.size() > 18) return std::nullopt;
+    std::size_t i = s[0] == '-' ? 1 : 0;
+    if (i == s.size()) return std::nullopt;
+    for (std::size_t j = i; j < s.size(); ++j)
+        if (s[j] < '0' || s[j] > '9') return std::nullopt;
+    return std::stoll(s);
+}
+
+}  // namespace
+
+std::string UserPart(const std::string& accessKey) {
+    auto first = accessKey.find('_');
+    if (first == std::string::npos) return {};
+    auto second = accessKey.find('_', first + 1);
+    return accessKey.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+struct DevServer::Impl {
+    Options options;
+    SocketServer server;
+    std::optional<engine::crypto::RsaPrivateKey> key;
+    std::string configAnswer;   // {"result":"<configuration as a JSON string>"}
+    std::string messageAnswer;  // the message data file as it stands
+    std::string adCode;
+    std::string redBag;  // a JSON value, compact
+
+    mutable std::mutex mu;
+    std::deque<Fault> faults;
+    std::vector<LogEntry> log;
+    std::string lastSign;
+
+    void Load() {
+        const auto& dir = options.dataDir;
+        auto config = ParseJson(ReadFile(dir / "game_config.json"), "game_config.json");
+        configAnswer = "{\"result\":" + JsonString(Compact(config)) + "}";
+        messageAnswer = ReadFile(dir / "message.json");
+        ParseJson(messageAnswer, "message.json");
+        auto advert = ParseJson(ReadFile(dir / "advert.json"), "advert.json");
+        if (!advert.IsObject() || !advert.HasMember("adCode") || !advert["adCode"].IsString() ||
+            !advert.HasMember("redBag"))
+            throw std::runtime_error("dev server: advert.json needs \"adCode\" (string) and \"redBag\"");
+        adCode = advert["adCode"].GetString();
+        redBag = Compact(advert["redBag"]);
+        key = engine::crypto::RsaPrivateKey::FromPem(ReadFile(dir / "dev_rsa_private.pem"));
+    }
+
+    void Record(const httplib::Request& req, int status, std::string note) {
+        LogEntry e;
+        e.method = req.method;
+        e.path = req.target.empty() ? req.path : req.target;
+        for (auto& [k, v] : RawHeaders()) {
+            if (IEquals(k, "accessKey")) continue;  // a secret: its value never reaches the log
+            e.headers.emplace_back(k, v);
+        }
+        e.status = status;
+        e.note = std::move(note);
+        if (options.echo) {
+            std::string line = e.method + " " + e.path + " " + std::to_string(status);
+            if (!e.note.empty()) line += " (" + e.note + ")";
+            for (auto& [k, v] : e.headers) line += " " + k + "=" + v;
+            std::cout << line << std::endl;
+        }
+        std::lock_guard lock(mu);
+        log.push_back(std::move(e));
+    }
+
+    std::optional<Fault> NextFault() {
+        std::lock_guard lock(mu);
+        if (faults.empty()) return std::nullopt;
+        Fault f = faults.front();
+        faults.pop_front();
+        return f;
+    }
+
+    // Runs before routing: applies the next queued fault to every route but the admin ones.
+    httplib::Server::HandlerResponse PreRoute(const httplib::Request& req, httplib::Response& res) {
+        if (req.path.rfind("/__admin/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        auto fault = NextFault();
+        if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+        switch (fault->kind) {
+            case FaultKind::Delay:
+                std::this_thread::sleep_for(fault->delay);
+                return httplib::Server::HandlerResponse::Unhandled;
+            case FaultKind::Fail:
+                res.status = fault->status;
+                res.set_content(ErrorBody(fault->status, "injected"), "application/json");
+                res.set_header("X-Dev-Fault", "fail");
+                res.set_header("Connection", "close");
+                tCloseAfter = true;
+                Record(req, fault->status, "fault: fail");
+                return httplib::Server::HandlerResponse::Handled;
+            case FaultKind::Drop:
+            case FaultKind::Garbage:
+            case FaultKind::Truncate:
+                if (fault->kind == FaultKind::Garbage)
+                    SendRaw(tSocket, "<html>this is not HTTP</html>\r\n\r\n");
+                if (fault->kind == FaultKind::Truncate)
+                    SendRaw(tSocket,
+                            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+                            "{\"result\":");
+                ::shutdown(tSocket, SHUT_RDWR);
+                tCloseAfter = true;
+                Record(req, 0, std::string("fault: ") + FaultName(fault->kind));
+                res.status = 500;
+                res.set_header("X-Dev-Fault", FaultName(fault->kind));
+                return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+
+    void Json(httplib::Response& res, int status, const std::string& body) {
+        res.status = status;
+        res.set_content(body, "application/json");
+    }
+
+    void AdVideo(const httplib::Request& req, httplib::Response& res) {
+        auto refuse = [&](int status, const std::string& why) {
+            Json(res, status, ErrorBody(status, why));
+            res.set_header("X-Dev-Note", why);
+        };
+        auto position = ParseInt(req.get_param_value("position"));
+        if (!position) return refuse(400, "position must be an integer");
+        std::string sign = req.get_header_value("sign");
+        if (sign.empty()) return refuse(401, "missing sign");
+        std::string text;
+        try {
+            text = engine::crypto::AsText(key->DecryptPkcs1v15(engine::crypto::Base64Decode(sign)));
+        } catch (const std::exception&) {
+            return refuse(403, "sign does not decrypt");
+        }
+        {
+            std::lock_guard lock(mu);
+            lastSign = text;
+        }
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            auto dash = text.find('-', start);
+            fields.push_back(
+                text.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+            if (dash == std::string::npos) break;
+            start = dash + 1;
+        }
+        if (fields.size() != 4) return refuse(403, "sign text needs four fields");
+        std::string accessKey = req.get_header_value("accessKey");
+        if (accessKey.find('_') == std::string::npos || fields[0] != UserPart(accessKey))
+            return refuse(403, "sign user does not match the access key");
+        auto stamp = ParseInt(fields[1]);
+        long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        if (!stamp || std::llabs(now - *stamp) > options.signWindow.count())
+            return refuse(403, "sign time stamp outside the window");
+        if (fields[2] != adCode) return refuse(403, "unknown advert code");
+        Json(res, 200,
+             "{\"result\":{\"redBag\":" + redBag + ",\"position\":" + std::to_string(*position) + "}}");
+    }
+
+    void Admin(const httplib::Request& req, httplib::Response& res);
+    void Routes();
+};
+
+void DevServer::Impl::Admin(const httplib::Request& req, httplib::Response& res) {
+    std::string what = req.matches[1];
+    auto count = ParseInt(req.get_param_value("count")).value_or(1);
+    if (what == "fail" || what == "drop" || what == "garbage" || what == "truncate" || what == "delay") {
+        Fault f;
+        f.kind = what == "fail"       ? FaultKind::Fail
+                 : what == "drop"     ? FaultKind::Drop
+                 : what == "garbage"  ? FaultKind::Garbage
+                 : what == "truncate" ? FaultKind::Truncate
+                                      : FaultKind::Delay;
+        f.status = static_cast<int>(ParseInt(req.get_param_value("status")).value_or(500));
+        f.delay = std::chrono::milliseconds(ParseInt(req.get_param_value("ms")).value_or(0));
+        std::lock_guard lock(mu);
+        for (long long i = 0; i < count; ++i) faults.push_back(f);
+        return Json(res, 200, "{\"queued\":" + std::to_string(faults.size()) + "}");
+    }
+    if (what == "reset") {
+        std::lock_guard lock(mu);
+        faults.clear();
+        log.clear();
+        lastSign.clear();
+        return Json(res, 200, "{}");
+    }
+    if (what == "log") {
+        rapidjson::StringBuffer buf;
+        rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+        std::lock_guard lock(mu);
+        w.StartArray();
+        for (auto& e : log) {
+            w.StartObject();
+            w.Key("method"), w.String(e.method.c_str());
+            w.Key("path"), w.String(e.path.c_str());
+            w.Key("status"), w.Int(e.status);
+            w.Key("note"), w.String(e.note.c_str());
+            w.Key("headers"), w.StartObject();
+            for (auto& [k, v] : e.headers) w.Key(k.c_str()), w.String(v.c_str());
+            w.EndObject();
+            w.EndObject();
+        }
+        w.EndArray();
+        return Json(res, 200, std::string(buf.GetString(), buf.GetSize()));
+    }
+    Json(res, 404, ErrorBody(404, "unknown admin route"));
+}
+
+void DevServer::Impl::Routes() {
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) { return PreRoute(req, res); });
+    auto config = [this](const httplib::Request&, httplib::Response& res) { Json(res, 200, configAnswer); };
+    server.Post("/vantigo/game/config", config);
+    server.Get("/vantigo/game/config", config);
+    server.Post("/vantigo/game/message",
+                [this](const httplib::Request&, httplib::Response& res) { Json(res, 200, messageAnswer); });
+    server.Post("/vantigo/look/ad/video",
+                [this](const httplib::Request& req, httplib::Response& res) { AdVideo(req, res); });
+    server.Post("/vantigo/game/sync", [this](const httplib::Request&, httplib::Response& res) {
+        Json(res, 200, "{\"result\":0}");
+    });
+    // A plain echo of what arrived, for transport tests: method, body and form fields.
+    server.Post("/vantigo/echo", [this](const httplib::Request& req, httplib::Response& res) {
+        rapidjson::StringBuffer buf;
+        rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+        w.StartObject();
+        w.Key("method"), w.String(req.method.c_str());
+        w.Key("body"), w.String(req.body.c_str(), static_cast<rapidjson::SizeType>(req.body.size()));
+        w.Key("contentType"), w.String(req.get_header_value("Content-Type").c_str());
+        w.Key("params"), w.StartObject();
+        for (auto& [k, v] : req.params) w.Key(k.c_str()), w.String(v.c_str());
+        w.EndObject();
+        w.EndObject();
+        Json(res, 200, std::string(buf.GetString(), buf.GetSize()));
+    });
+    server.Post(R"(/__admin/(\w+))",
+                [this](const httplib::Request& req, httplib::Response& res) { Admin(req, res); });
+    server.Get(R"(/__admin/(\w+))",
+               [this](const httplib::Request& req, httplib::Response& res) { Admin(req, res); });
+    server.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) res.set_content(ErrorBody(res.status), "application/json");
+    });
+    server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        if (req.path.rfind("/__admin/", 0) == 0 || res.has_header("X-Dev-Fault")) return;
+        Record(req, res.status, res.get_header_value("X-Dev-Note"));
+    });
+    if (!options.contentDir.empty()) {
+        if (!server.set_mount_point(options.contentPrefix, options.contentDir.string()))
+            throw std::runtime_error("dev server: cannot serve " + options.contentDir.string());
+    }
+    // Long keep-alive series: a client that sends many requests in a row keeps one connection.
+    server.set_keep_alive_max_count(100000);
+    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+}
+
+DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
+
+DevServer::~DevServer() {
+    Stop();
+}
+
+int DevServer::Start() {
+    if (thread_.joinable()) return port_;
+    impl_->Load();
+    impl_->Routes();
+    auto& o = impl_->options;
+    if (o.port == 0) {
+        port_ = impl_->server.bind_to_any_port(o.host);
+    } else {
+        port_ = impl_->server.bind_to_port(o.host, o.port) ? o.port : -1;
+    }
+    if (port_ <= 0)
+        throw std::runtime_error("dev server: cannot bind " + o.host + ":" + std::to_string(o.port));
+    thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+    // stop() is a no-op until the loop runs, so Stop right after Start would wait for ever.
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port_;
+}
+
+void DevServer::Stop() {
+    if (!thread_.joinable()) return;
+    impl_->server.stop();
+    thread_.join();
+}
+
+std::string DevServer::BaseUrl() const {
+    return "http://" + impl_->options.host + ":" + std::to_string(port_);
+}
+
+void DevServer::Inject(Fault fault, int count) {
+    std::lock_guard lock(impl_->mu);
+    for (int i = 0; i < count; ++i) impl_->faults.push_back(fault);
+}
+
+void DevServer::ClearFaults() {
+    std::lock_guard lock(impl_->mu);
+    impl_->faults.clear();
+}
+
+std::vector<LogEntry> DevServer::Log() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->log;
+}
+
+void DevServer::ClearLog() {
+    std::lock_guard lock(impl_->mu);
+    impl_->log.clear();
+}
+
+std::string DevServer::LastSignText() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->lastSign;
+}
+
+}  // namespace devserver

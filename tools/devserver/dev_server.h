@@ -1,0 +1,86 @@
+// A local game server for development and tests: it speaks the game server's HTTP contract on loopback,
+// verifies request signs with the development private key, serves a content folder, and injects faults on
+// request so that the client's retry and failure paths can be driven for real.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace devserver {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0: the system picks a free port
+    // Folder with the server's own data: game_config.json, message.json, advert.json, dev_rsa_private.pem.
+    std::filesystem::path dataDir;
+    // Served as static files under contentPrefix when not empty.
+    std::filesystem::path contentDir;
+    std::string contentPrefix = "/content";
+    // How far a sign's time stamp may be from the server's clock.
+    std::chrono::milliseconds signWindow{std::chrono::minutes(5)};
+    // Print each request line to standard output.
+    bool echo = false;
+};
+
+struct LogEntry {
+    std::string method;
+    std::string path;                                          // with the query
+    std::vector<std::pair<std::string, std::string>> headers;  // the access key's value is never kept
+    int status = 0;
+    std::string note;  // the fault applied, or why a sign was refused
+};
+
+enum class FaultKind {
+    Fail,      // answer with `status` and a small JSON error body
+    Drop,      // close the connection without answering
+    Garbage,   // answer bytes that are not HTTP, then close
+    Truncate,  // send a success head promising more body than follows, then close
+    Delay,     // wait `delay`, then answer as usual
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Fail;
+    int status = 500;
+    std::chrono::milliseconds delay{0};
+};
+
+class DevServer {
+public:
+    explicit DevServer(Options options);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Loads the data, binds and starts serving on a thread of its own. Returns the port. Throws on failure.
+    int Start();
+    void Stop();
+    int Port() const { return port_; }
+    std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
+
+    // The next `count` requests (admin routes excepted) each meet `fault`, in the order queued.
+    void Inject(Fault fault, int count = 1);
+    void ClearFaults();
+
+    std::vector<LogEntry> Log() const;
+    void ClearLog();
+    // The decrypted text of the last sign the advert route accepted or refused ("" when none decrypted).
+    std::string LastSignText() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// The user part of an access key: the text between its first and second "_" ("" when it has none).
+std::string UserPart(const std::string& accessKey);
+
+}  // namespace devserver
