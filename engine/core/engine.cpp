@@ -121,12 +121,15 @@ void Engine::Step(float dt) {
     }
 
     // 4. Start, then Update.
-    ForEachBehaviour("Start", [](Behaviour* b) {
-        if (!b->started_) {
-            b->started_ = true;
-            b->Start();
-        }
-    });
+    if (unstarted_ > 0) {
+        ForEachBehaviour("Start", [this](Behaviour* b) {
+            if (!b->started_) {
+                b->started_ = true;
+                --unstarted_;
+                b->Start();
+            }
+        });
+    }
     ForEachBehaviour("Update", [](Behaviour* b) {
         if (b->started_) b->Update();
     });
@@ -157,11 +160,13 @@ void Engine::RegisterBehaviour(Behaviour* b) {
     b->listed_ = true;
     b->listIndex_ = behaviours_.size();
     behaviours_.push_back(b);
+    if (!b->started_) ++unstarted_;
 }
 
 void Engine::Unlist(Behaviour* b) {
     if (!b->listed_) return;
     b->listed_ = false;
+    if (!b->started_) --unstarted_;
     if (b->listIndex_ < behaviours_.size() && behaviours_[b->listIndex_] == b) {
         behaviours_[b->listIndex_] = nullptr;
         ++nullBehaviours_;

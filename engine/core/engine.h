@@ -144,6 +144,7 @@ private:
 
     std::vector<Behaviour*> behaviours_;  // in order of addition; null slots compacted at frame end
     std::size_t nullBehaviours_ = 0;
+    std::size_t unstarted_ = 0;  // listed behaviours whose Start has not run
     std::vector<Object*> marked_;
     std::vector<Subsystem*> subsystems_;
 

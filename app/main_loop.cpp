@@ -1,0 +1,30 @@
+#include "app/main_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/engine.h"
+
+std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration<double>(o.targetFps > 0 ? 1.0 / o.targetFps : 0.0);
+    auto last = clock::now();
+    auto next = last;
+    std::uint64_t n = 0;
+    while ((o.frames == 0 || n < o.frames) && !e.quitRequested()) {
+        auto now = clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (n == 0) dt = static_cast<float>(period.count());
+        e.Step(std::clamp(dt, 0.0f, o.maxFrameTime));
+        ++n;
+        next += std::chrono::duration_cast<clock::duration>(period);
+        auto after = clock::now();
+        if (next > after)
+            std::this_thread::sleep_until(next);
+        else
+            next = after;  // running late: don't try to catch up
+    }
+    return n;
+}

@@ -1,0 +1,18 @@
+// The real-clock main loop: steps the engine once per frame at a target rate, with the frame time
+// clamped so that a stall (a debugger, a slow disk) does not turn into a burst of physics steps.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+class Engine;
+}
+
+struct LoopOptions {
+    std::uint64_t frames = 0;  // 0: until something asks the engine to quit
+    double targetFps = 60;
+    float maxFrameTime = 1.0f / 3.0f;
+};
+
+// Returns the number of frames run.
+std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& options);
