@@ -37,7 +37,9 @@ glm::ivec4 PixelAt(const Image& img, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-glm::mat4 Turned() { return glm::mat4_cast(Euler({30, 40, 0})); }
+glm::mat4 Turned() {
+    return glm::mat4_cast(Euler({30, 40, 0}));
+}
 
 class DrawTest : public GlTest {};
 

@@ -13,8 +13,13 @@
 
 namespace engine::test {
 
+// The source tree comes from the environment CTest sets, or from the build (VOK_TEST_SOURCE_DIR) when
+// the binary runs on its own.
 inline std::filesystem::path GoldenPath(const std::string& module, const std::string& name) {
     const char* root = std::getenv("VOK_SOURCE_DIR");
+#ifdef VOK_TEST_SOURCE_DIR
+    if (!root || !*root) root = VOK_TEST_SOURCE_DIR;
+#endif
     return std::filesystem::path(root ? root : ".") / "tests" / module / "golden" / (name + ".png");
 }
 
@@ -39,13 +44,14 @@ inline ::testing::AssertionResult MatchesGolden(const Image& frame, const std::s
         return out;
     };
     if (!d.sameSize)
-        return ::testing::AssertionFailure() << name << ": size " << frame.width << "x" << frame.height
-                                             << " vs reference " << ref.width << "x" << ref.height
-                                             << "; frame written to " << dump();
+        return ::testing::AssertionFailure()
+               << name << ": size " << frame.width << "x" << frame.height << " vs reference " << ref.width
+               << "x" << ref.height << "; frame written to " << dump();
     if (d.fractionOver > maxFraction)
-        return ::testing::AssertionFailure() << name << ": " << d.fractionOver * 100 << "% of pixels differ by more than "
-                                             << threshold << " (max " << d.maxChannelDelta << ", mean "
-                                             << d.meanChannelDelta << "); frame written to " << dump();
+        return ::testing::AssertionFailure()
+               << name << ": " << d.fractionOver * 100 << "% of pixels differ by more than " << threshold
+               << " (max " << d.maxChannelDelta << ", mean " << d.meanChannelDelta << "); frame written to "
+               << dump();
     return ::testing::AssertionSuccess();
 }
 

@@ -1,0 +1,100 @@
+// The low-level draw API on the window's GL context: render targets, clears, view and light
+// parameters, and draws of meshes and dynamic (UI) geometry with a material. Cameras, renderers and
+// the UI build on it; so can tests and benchmarks that need exact draw calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/platform/window.h"
+#include "engine/render/color.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+
+namespace engine::gfx {
+
+struct FrameStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int programSwitches = 0;
+};
+
+struct ViewParams {
+    glm::mat4 view{1};
+    glm::mat4 projection{1};
+    glm::vec3 cameraPosition{0};
+};
+
+struct LightParams {
+    glm::vec3 directionToLight{0, 1, 0};  // world, unit length
+    Color color{1, 1, 1, 1};              // already multiplied by the intensity
+    Color ambient{0.2f, 0.2f, 0.2f, 1};
+};
+
+struct UIVertex {
+    glm::vec3 position{0};
+    glm::vec2 uv{0};
+    Color color{1};
+};
+
+class Device {
+public:
+    // Loads GL through the window's current context. Throws std::runtime_error when the loader
+    // fails or the context is older than 3.3. One device is live at a time.
+    explicit Device(Window& window);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    static Device* Current();
+    Window& window() { return window_; }
+    const std::string& rendererName() const { return renderer_; }
+    const std::string& versionName() const { return version_; }
+
+    // Null draws to the screen. The viewport becomes the whole target.
+    void SetRenderTarget(RenderTexture* target);
+    RenderTexture* renderTarget() const { return target_; }
+    int targetWidth() const;
+    int targetHeight() const;
+    // Pixels of the current target, origin bottom-left; clears are limited to it too.
+    void SetViewport(int x, int y, int width, int height);
+    void SetScissor(std::optional<glm::ivec4> rect);
+
+    void Clear(bool color, bool depth, const Color& clearColor = colors::kBlack);
+    void SetView(const ViewParams& view) { view_ = view; }
+    const ViewParams& view() const { return view_; }
+    void SetLight(const LightParams& light) { light_ = light; }
+
+    // Draws one submesh with every pass of the material's shader. Returns false when nothing was
+    // drawn (no shader, a shader that failed to compile, an empty submesh).
+    bool DrawMesh(const Mesh& mesh, int submesh, const Material& material, const glm::mat4& objectToWorld);
+    // Draws triangles given per call (UI quads, text).
+    bool DrawGeometry(std::span<const UIVertex> vertices, std::span<const std::uint32_t> indices,
+                      const Material& material, const glm::mat4& objectToWorld = glm::mat4(1));
+
+    // RGBA8 rows bottom to top from the current target.
+    std::vector<std::uint8_t> ReadPixels(int x, int y, int width, int height);
+
+    const FrameStats& stats() const { return stats_; }
+    void ResetStats() { stats_ = {}; }
+
+    struct Impl;
+
+private:
+    Window& window_;
+    std::string renderer_, version_;
+    RenderTexture* target_ = nullptr;
+    ViewParams view_;
+    LightParams light_;
+    FrameStats stats_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::gfx
