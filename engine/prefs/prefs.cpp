@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -52,6 +54,12 @@ struct ResetOnExit {
 
 void BindKey(sqlite3_stmt* s, std::string_view key) {
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+// The open stores, newest last. Stores are opened and closed on the main thread only.
+std::vector<Prefs*>& OpenStores() {
+    static std::vector<Prefs*> stores;
+    return stores;
 }
 
 std::string Stamp() {
@@ -104,18 +112,29 @@ struct Prefs::Db {
 Prefs::Prefs(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-    if (OpenFile()) return;
-    MoveAside();
-    if (movedAside_ && OpenFile()) return;
-    log::Error("Prefs: cannot use " + file_.string() + "; settings are kept in memory for this run");
-    OpenMemory();
+    if (!OpenFile()) {
+        MoveAside();
+        if (!movedAside_ || !OpenFile()) {
+            log::Error("Prefs: cannot use " + file_.string() + "; settings are kept in memory for this run");
+            OpenMemory();
+        }
+    }
+    OpenStores().push_back(this);
 }
 
 std::unique_ptr<Prefs> Prefs::OpenInFolder(const fs::path& dataFolder) {
     return std::make_unique<Prefs>(dataFolder / kFileName);
 }
 
-Prefs::~Prefs() = default;
+Prefs::~Prefs() {
+    auto& open = OpenStores();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+Prefs* Prefs::Current() {
+    auto& open = OpenStores();
+    return open.empty() ? nullptr : open.back();
+}
 
 bool Prefs::OpenFile() {
     auto db = std::make_unique<Db>();

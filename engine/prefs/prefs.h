@@ -27,6 +27,10 @@ public:
 
     ~Prefs();
     Prefs(const Prefs&) = delete;
+
+    // The most recently opened store that is still alive, or null: the app opens the one of its data
+    // folder at start, and the parts of the game that keep settings find it here.
+    static Prefs* Current();
     Prefs& operator=(const Prefs&) = delete;
 
     // A value stored under `key` with another type reads as absent: the default is returned.

@@ -98,9 +98,11 @@ TEST_F(PrefsTest, ValuesAndDefaultsSurviveReopening) {
     {
         Prefs p(File());
         EXPECT_TRUE(p.Persistent());
+        EXPECT_EQ(Prefs::Current(), &p);
         WriteSample(p);
         CheckSample(p);
     }
+    EXPECT_EQ(Prefs::Current(), nullptr);
     Prefs again(File());
     CheckSample(again);
     again.DeleteAll();
