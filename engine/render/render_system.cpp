@@ -1,0 +1,153 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/errors.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/image_io.h"
+#include "engine/render/light.h"
+#include "engine/render/render_registry.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+RenderSystem* g_current = nullptr;
+}
+
+RenderSystem::RenderSystem(Window& window) : window_(window) {
+    if (g_current) throw std::logic_error("a render system is already live");
+    device_ = std::make_unique<gfx::Device>(window);
+    g_current = this;
+}
+
+RenderSystem::~RenderSystem() {
+    g_current = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() {
+    return g_current;
+}
+
+void RenderSystem::Poll() {
+    window_.PollEvents();
+    if (window_.Input().quitRequested)
+        if (Engine* e = Engine::Current()) e->RequestQuit();
+}
+
+int RenderSystem::AddOverlay(int order, Overlay draw) {
+    const int id = nextOverlay_++;
+    overlays_.push_back({id, order, std::move(draw)});
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    std::erase_if(overlays_, [id](const OverlayEntry& o) { return o.id == id; });
+}
+
+void RenderSystem::RequestScreenshot(std::filesystem::path path, int frames, std::function<void(bool)> done) {
+    screenshot_ = Shot{std::move(path), std::max(frames, 1), std::move(done)};
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    auto& dev = *device_;
+    RenderTexture* target = camera.targetTexture().get();
+    dev.SetRenderTarget(target);
+    const PixelRect r = camera.pixelRect();
+    if (r.width < 1 || r.height < 1) return;
+    const int x = int(r.x), y = int(r.y), w = int(r.width), h = int(r.height);
+    dev.SetViewport(x, y, w, h);
+    // Clears stay inside the camera's rectangle, so split-screen cameras do not wipe each other.
+    dev.SetScissor(glm::ivec4(x, y, w, h));
+    if (camera.clearFlags == CameraClearFlags::SolidColor)
+        dev.Clear(true, true, camera.backgroundColor);
+    else if (camera.clearFlags == CameraClearFlags::Depth)
+        dev.Clear(false, true);
+
+    gfx::ViewParams view;
+    view.view = camera.worldToCameraMatrix();
+    view.projection = camera.projectionMatrix();
+    view.cameraPosition = camera.transform()->position();
+    dev.SetView(view);
+
+    gfx::LightParams light;
+    light.ambient = ambientLight;
+    if (const Light* l = Light::Main()) {
+        light.directionToLight = -glm::normalize(l->transform()->forward());
+        light.color = Color(glm::vec3(l->color) * l->intensity, 1);
+    } else {
+        light.color = Color(0, 0, 0, 1);
+    }
+    dev.SetLight(light);
+
+    // Opaque queues in the order the objects were made; transparent ones far to near.
+    struct Item {
+        Renderer* r;
+        int queue;
+        float distance;
+    };
+    std::vector<Item> items;
+    for (Renderer* rd : LiveRenderers().items()) {
+        if (!rd->isActiveAndEnabled() || rd->IsMarkedForDestroy()) continue;
+        const int layer = rd->gameObject()->layer();
+        if (!(camera.cullingMask & (1u << (layer & 31)))) continue;
+        int queue = render_queue::kGeometry;
+        for (auto& m : rd->sharedMaterials())
+            if (m) queue = std::max(queue, m->renderQueue());
+        const float d = glm::dot(rd->bounds().center - view.cameraPosition, camera.transform()->forward());
+        items.push_back({rd, queue, d});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.queue > 2500) return a.distance > b.distance;
+        return false;
+    });
+    for (auto& it : items) Guarded("render", [&] { it.r->Draw(dev); });
+    dev.SetScissor(std::nullopt);
+}
+
+void RenderSystem::Render() {
+    auto& dev = *device_;
+    dev.ResetStats();
+    // The screen starts black so frames without a screen camera show nothing stale.
+    dev.SetRenderTarget(nullptr);
+    dev.Clear(true, true, colors::kBlack);
+    for (Camera* c : Camera::allCameras()) RenderCamera(*c);
+
+    dev.SetRenderTarget(nullptr);
+    gfx::ViewParams pixels;
+    pixels.projection =
+        glm::orthoLH_NO(0.0f, float(window_.Width()), 0.0f, float(window_.Height()), -1.0f, 1.0f);
+    for (auto& o : std::vector<OverlayEntry>(overlays_)) {
+        dev.SetRenderTarget(nullptr);
+        dev.SetView(pixels);
+        Guarded("overlay", [&] { o.draw(dev); });
+    }
+    dev.SetRenderTarget(nullptr);
+    ++frames_;
+    last_ = dev.stats();
+
+    if (screenshot_ && --screenshot_->frames <= 0) {
+        Shot shot = std::move(*screenshot_);
+        screenshot_.reset();
+        bool ok = false;
+        try {
+            SaveScreenshot(shot.path);
+            ok = true;
+            log::Info("screenshot written to " + shot.path.string());
+        } catch (const std::exception& e) {
+            log::Error(std::string("screenshot failed: ") + e.what());
+        }
+        if (shot.done) Guarded("screenshot callback", [&] { shot.done(ok); });
+    }
+    if (present) window_.SwapBuffers();
+}
+
+}  // namespace engine
