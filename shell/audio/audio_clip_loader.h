@@ -2,6 +2,7 @@
 // of a real run; tests put their own in its place to decide when, and in what order, loads complete.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -17,3 +18,8 @@ using AudioClipLoader = std::function<void(const std::string& key, AudioClipDone
 
 // The loader that reads clips from the asset catalog.
 AudioClipLoader CatalogClipLoader();
+
+// A loader for development runs without bundles: the key "sound/bgm" names <root>/sound/bgm.ogg (or
+// .wav). Loads complete within the call; each clip is decoded once and kept for the loader's life.
+// Keys that would leave `root` (absolute, or with a ".." part) fail like a missing file.
+AudioClipLoader FolderClipLoader(std::filesystem::path root);

@@ -352,4 +352,30 @@ TEST_F(AudioPlayerTest, LoadsThatCompleteAfterThePlayerIsGoneAreIgnored) {
     Frames(20);
 }
 
+// The development loader over the game's own sounds; keys that leave the folder are refused.
+TEST_F(AudioPlayerTest, FolderLoaderPlaysTheGameSoundsAndRefusesKeysOutsideIt) {
+    AudioPlayer* p = MakePlayer();
+    p->clipLoader = FolderClipLoader(GAME_CONTENT_DIR);
+    p->PlayBGM("sound/bgm");
+    ASSERT_NE(p->bgm->clip(), nullptr);
+    EXPECT_EQ(p->bgm->clip()->Name(), "sound/bgm");
+    EXPECT_NEAR(p->bgm->clip()->length(), 4.0f, 0.01f);
+    EXPECT_TRUE(p->bgm->isPlaying());
+
+    auto coin = p->PlayEffect("sound/coin");
+    ASSERT_NE(Effect(coin), nullptr);
+    EXPECT_TRUE(Effect(coin)->isPlaying());
+    Frames(4);  // 1.0 s > 0.38 s + 0.5 s
+    EXPECT_EQ(Effect(coin), nullptr);
+
+    engine::log::Capture cap;
+    for (const char* key :
+         {"../game/sound/coin", "sound/../../game/sound/coin", "/etc/passwd", "sound/none"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Effect(p->PlayEffect(key)), nullptr);
+    }
+    EXPECT_EQ(cap.Count("refused"), 3u);
+    EXPECT_EQ(SourceCount(), 2u);
+}
+
 }  // namespace
