@@ -173,7 +173,7 @@ TEST_F(AudioSourceTest, SourceOutlivesItsClipAndTheDevice) {
     EXPECT_EQ(silent->volume(), 0.5f);
 }
 
-TEST_F(AudioSourceTest, DestroyingTheComponentSilencesIt) {
+TEST_F(AudioSourceTest, DestroyingAPlayingComponentReleasesItOnce) {
     auto clip = ToneClip(5.0);
     AudioSource* s = NewSource();
     s->SetClip(clip.get());
