@@ -276,8 +276,8 @@ struct DevServer::Impl {
         e.method = req.method;
         e.path = req.target.empty() ? req.path : req.target;
         for (auto& [k, v] : RawHeaders()) {
-            if (IEquals(k, "accessKey")) continue;  // a secret: its value never reaches the log
-            e.headers.emplace_back(k, v);
+            // A secret: its value never reaches the log, only the fact that it came.
+            e.headers.emplace_back(k, IEquals(k, "accessKey") ? std::string("(hidden)") : v);
         }
         e.status = status;
         e.note = std::move(note);
@@ -319,6 +319,8 @@ struct DevServer::Impl {
             case FaultKind::Drop:
             case FaultKind::Garbage:
             case FaultKind::Truncate:
+                // Logged first: once the socket closes the client may look at the log at once.
+                Record(req, 0, std::string("fault: ") + FaultName(fault->kind));
                 if (fault->kind == FaultKind::Garbage)
                     SendRaw(tSocket, "<html>this is not HTTP</html>\r\n\r\n");
                 if (fault->kind == FaultKind::Truncate)
@@ -327,7 +329,6 @@ struct DevServer::Impl {
                             "{\"result\":");
                 ::shutdown(tSocket, SHUT_RDWR);
                 tCloseAfter = true;
-                Record(req, 0, std::string("fault: ") + FaultName(fault->kind));
                 res.status = 500;
                 res.set_header("X-Dev-Fault", FaultName(fault->kind));
                 return httplib::Server::HandlerResponse::Handled;
@@ -466,7 +467,8 @@ void DevServer::Impl::Routes() {
     server.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) res.set_content(ErrorBody(res.status), "application/json");
     });
-    server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    // Recorded before the answer is written, so that a client that has its answer finds the request logged.
+    server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/__admin/", 0) == 0 || res.has_header("X-Dev-Fault")) return;
         Record(req, res.status, res.get_header_value("X-Dev-Note"));
     });

@@ -31,7 +31,7 @@ struct Options {
 struct LogEntry {
     std::string method;
     std::string path;                                          // with the query
-    std::vector<std::pair<std::string, std::string>> headers;  // the access key's value is never kept
+    std::vector<std::pair<std::string, std::string>> headers;  // the access key's value reads "(hidden)"
     int status = 0;
     std::string note;  // the fault applied, or why a sign was refused
 };

@@ -84,7 +84,7 @@ TEST_F(HttpClientTest, HeadersGoOutInTheCallersOrder) {
     r.headers = {{"zeta", "1"}, {"Alpha", "2"}, {"mid", ""}, {"appVersion", "1.2.3"}, {"alpha2", "ü"}};
     ASSERT_EQ(Run(r).result, Result::Success);
     std::vector<std::pair<std::string, std::string>> ours;
-    for (auto& h : server->Log().back().headers)
+    for (auto& h : testing_devserver::LastHeaders(*server))
         for (auto& want : r.headers)
             if (h.first == want.first) ours.push_back(h);
     EXPECT_EQ(ours, r.headers);

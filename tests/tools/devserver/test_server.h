@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/devserver/dev_server.h"
 
@@ -27,6 +29,12 @@ inline std::unique_ptr<devserver::DevServer> StartServer(devserver::Options o = 
     auto s = std::make_unique<devserver::DevServer>(std::move(o));
     s->Start();
     return s;
+}
+
+// The headers of the last request the server logged (a copy: the log is a snapshot).
+inline std::vector<std::pair<std::string, std::string>> LastHeaders(const devserver::DevServer& s) {
+    auto log = s.Log();
+    return log.empty() ? std::vector<std::pair<std::string, std::string>>{} : log.back().headers;
 }
 
 }  // namespace testing_devserver

@@ -1,0 +1,122 @@
+// The vok-devserver executable as a developer runs it: a port of its choosing printed on standard output,
+// admin routes over HTTP, static content, a clean stop on SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+
+#include "engine/http/http_client.h"
+#include "tests/engine/http/pump.h"
+
+using namespace engine::http;
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    std::FILE* out = nullptr;
+};
+
+Child Spawn(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> argv;
+        std::string bin = VOK_DEVSERVER_BIN;
+        argv.push_back(bin.data());
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(bin.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, ::fdopen(fds[0], "r")};
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class DevServerProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("vok_devserver_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "levels");
+        std::ofstream(dir / "levels" / "one.json") << "{\"level\":1}";
+        child = Spawn({"--port", "0", "--quiet", "--content", dir.string()});
+        ASSERT_GT(child.pid, 0);
+        char line[256] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, child.out), nullptr);
+        std::cmatch m;
+        ASSERT_TRUE(std::regex_match(line, m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)\n"))) << line;
+        base = "http://127.0.0.1:" + m[1].str();
+    }
+    void TearDown() override {
+        if (child.pid > 0) {
+            ::kill(child.pid, SIGTERM);
+            EXPECT_EQ(Wait(child.pid), 0);
+        }
+        if (child.out) std::fclose(child.out);
+        std::filesystem::remove_all(dir);
+    }
+
+    Response Run(Method method, const std::string& path, Fields headers = {}) {
+        Request r;
+        r.method = method;
+        r.url = base + path;
+        r.headers = std::move(headers);
+        std::optional<Response> got;
+        client.Send(r, [&](const Response& resp) { got = resp; });
+        EXPECT_TRUE(testing_http::PumpUntil(client, [&] { return got.has_value(); }));
+        return got.value_or(Response{});
+    }
+
+    std::filesystem::path dir;
+    Child child;
+    std::string base;
+    HttpClient client;
+};
+
+}  // namespace
+
+TEST_F(DevServerProcess, ServesTheContractAdminFaultsAndContent) {
+    Response r = Run(Method::Post, "/vantigo/game/config", {{"accessKey", "secret_42"}, {"env", "test"}});
+    EXPECT_EQ(r.result, Result::Success);
+    EXPECT_EQ(r.text.rfind("{\"result\":\"{", 0), 0u) << r.text;
+
+    EXPECT_EQ(Run(Method::Post, "/__admin/fail?count=2&status=502").result, Result::Success);
+    EXPECT_EQ(Run(Method::Post, "/vantigo/game/message").status, 502);
+    EXPECT_EQ(Run(Method::Post, "/vantigo/game/message").status, 502);
+    EXPECT_EQ(Run(Method::Post, "/vantigo/game/message").status, 200);
+    EXPECT_EQ(Run(Method::Post, "/vantigo/look/ad/video?position=1").status, 401) << "no sign";
+
+    r = Run(Method::Get, "/content/levels/one.json");
+    EXPECT_EQ(r.text, "{\"level\":1}");
+    EXPECT_EQ(Run(Method::Get, "/content/../levels/one.json").result, Result::ProtocolError);
+
+    r = Run(Method::Get, "/__admin/log");
+    EXPECT_NE(r.text.find("\"accessKey\":\"(hidden)\""), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find("secret_42"), std::string::npos) << "the access key never reaches the log";
+    EXPECT_NE(r.text.find("\"note\":\"fault: fail\""), std::string::npos);
+}
+
+TEST(DevServerArgs, BadArgumentsExitWithUsage) {
+    for (auto args : {std::vector<std::string>{"--port", "99999"}, {"--nope"}, {"--port"}}) {
+        Child c = Spawn(args);
+        ASSERT_GT(c.pid, 0);
+        EXPECT_EQ(Wait(c.pid), 2);
+        std::fclose(c.out);
+    }
+}
