@@ -1,0 +1,158 @@
+#include "shell/net/net_logic.h"
+
+#include <stdexcept>
+
+#include "engine/core/errors.h"
+#include "shell/boot/launcher.h"
+#include "shell/devices/base_devices.h"
+#include "shell/diag/xdebug.h"
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+engine::http::Fields ToFields(const StringDictionary& d) {
+    engine::http::Fields out;
+    out.reserve(d.size());
+    for (auto& [k, v] : d) out.emplace_back(k, v);
+    return out;
+}
+
+std::chrono::milliseconds Millis(double seconds) {
+    return std::chrono::milliseconds(seconds > 0 ? static_cast<long long>(seconds * 1000.0) : 0);
+}
+
+BaseDevices& LauncherDevices() {
+    if (!Launcher::Instance || !Launcher::Instance->devices)
+        throw std::logic_error("NetLogic needs Launcher.Instance with its device bridge listed first");
+    return *Launcher::Instance->devices;
+}
+
+}  // namespace
+
+std::string NetLogic::BaseAddressFor(const std::string& env, const NetSettings& settings) {
+    bool production = env == "adLog" || env == "production";
+    return WithoutTrailingSlash(production ? settings.productionBaseUrl : settings.testBaseUrl);
+}
+
+NetLogic::NetLogic(BaseDevices& devices, engine::http::HttpClient& http, const NetSettings& settings)
+    : http_(http), settings_(settings) {
+    ip = BaseAddressFor(devices.GetENV(), settings_);
+    head = devices.GetDeviceInfos();
+    if (!head) head = std::make_shared<StringDictionary>();
+}
+
+NetLogic::NetLogic(engine::http::HttpClient& http, const NetSettings& settings)
+    : NetLogic(LauncherDevices(), http, settings) {}
+
+NetLogic::~NetLogic() {
+    *alive_ = false;
+    if (inFlight_) http_.Cancel(flight_);
+}
+
+void NetLogic::SetHead(std::shared_ptr<StringDictionary> dictionary) {
+    head = dictionary ? std::move(dictionary) : std::make_shared<StringDictionary>();
+}
+
+void NetLogic::CallCloudFunction(const std::string& name, const StringDictionary& data, ACTION_STRING success,
+                                 ACTION_INT fail, const StringDictionary& head) {
+    std::string label = name + "_v" + Launcher::mainVersion;
+    auto mapper = [label, success = std::move(success),
+                   fail = std::move(fail)](const engine::http::Response& r) {
+        if (r.result == engine::http::Result::Success) {
+            XDebug::LogInfo("Net : receive success" + label + r.text);
+            InvokeIfSet(success, r.text);
+        } else {
+            XDebug::LogInfo("Net : receive fail" + label + r.text + engine::http::ResultName(r.result));
+            InvokeIfSet(fail, static_cast<int>(r.result));
+        }
+    };
+    SendWebRequest(name, data, std::move(mapper), head);
+}
+
+void NetLogic::SendWebRequest(const std::string& name, const StringDictionary& data,
+                              std::function<void(const engine::http::Response&)> success,
+                              const StringDictionary& head) {
+    auto record = std::make_shared<SendWebData>();
+    record->id = webDataId++;
+    record->name = name;
+    record->data = data;
+    record->success = std::move(success);
+    record->head = head;
+    if (curWebDate) {
+        webDataQueue.push_back(std::move(record));
+        return;
+    }
+    curWebDate = std::move(record);
+    SendWebRequest();
+}
+
+void NetLogic::SendWebRequest() {
+    if (!curWebDate || inFlight_) return;
+    auto record = curWebDate;
+    ++record->sendCount;
+    XDebug::LogInfo("Net : send" + std::to_string(record->id) + std::to_string(record->sendCount) +
+                    record->name + "_v" + Launcher::mainVersion);
+
+    engine::http::Request request;
+    request.method = engine::http::Method::Post;
+    request.url = ip + record->name;
+    request.form = ToFields(record->data);
+    request.headers = ToFields(*head);
+    for (auto& [k, v] : record->head) request.headers.emplace_back(k, v);
+    request.timeout = Millis(settings_.requestTimeoutSeconds);
+    request.connectTimeout = Millis(settings_.connectTimeoutSeconds);
+
+    inFlight_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    flight_ = http_.Send(std::move(request), [this, alive, record](const engine::http::Response& r) {
+        if (auto a = alive.lock(); a && *a) OnComplete(record, r);
+    });
+}
+
+// A callback that throws is reported and counts as having returned: the queue goes on exactly as it would
+// have, so one faulty script callback never wedges every later server call.
+void NetLogic::Deliver(const std::shared_ptr<SendWebData>& record, const engine::http::Response& response) {
+    if (!record->success) return;
+    engine::Guarded("NetLogic callback for " + record->name, [&] { record->success(response); });
+}
+
+void NetLogic::OnComplete(const std::shared_ptr<SendWebData>& record,
+                          const engine::http::Response& response) {
+    inFlight_ = false;
+    if (record != curWebDate) return;
+    if (response.result == engine::http::Result::Success) {
+        held_ = false;
+        record->IsDone = true;
+        Deliver(record, response);
+        // Cleared only now, so a call made from the callback queues behind those already waiting.
+        if (curWebDate == record) curWebDate.reset();
+        if (!curWebDate && !webDataQueue.empty()) {
+            curWebDate = std::move(webDataQueue.front());
+            webDataQueue.pop_front();
+            SendWebRequest();
+        }
+    } else if (record->sendCount <= 2) {
+        SendWebRequest();
+    } else {
+        record->IsDone = true;
+        held_ = true;  // before the callback, which may well call Retry()
+        Deliver(record, response);
+    }
+}
+
+void NetLogic::Retry() {
+    if (!curWebDate || inFlight_) return;
+    // A record that is done but not held has just succeeded (Retry from its own success callback): it is
+    // finished, and sending it again would repeat a call that worked.
+    if (curWebDate->IsDone && !held_) return;
+    if (held_) {
+        held_ = false;
+        curWebDate->sendCount = 0;
+        curWebDate->IsDone = false;
+    }
+    SendWebRequest();
+}
