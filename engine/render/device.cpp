@@ -99,11 +99,15 @@ std::uint64_t LiveGeneration() {
 
 struct Device::Impl {
     GLuint currentProgram = 0;
+    // The pass state last applied (-1: unknown), so runs of draws with one shader set it once.
+    struct PassState {
+        int cull = -1, blend = -1, depthTest = -1, depthWrite = -1;
+    } state;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;
     std::set<std::string> reported;  // failures already logged, so a broken shader logs once
 
     // The compiled program of one pass with the material's keywords, or null when it failed.
-    const Program* Variant(const Shader& shader, std::size_t pass, const Material& m) {
+    Program* Variant(const Shader& shader, std::size_t pass, const Material& m) {
         auto& progs = shader.programs();
         if (progs.generation != g_live) {
             progs.variants.clear();
@@ -220,6 +224,7 @@ int Device::targetHeight() const {
 
 void Device::SetRenderTarget(RenderTexture* target) {
     target_ = target;
+    ++viewSerial_;  // the screen parameters follow the target
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
     SetViewport(0, 0, targetWidth(), targetHeight());
     SetScissor(std::nullopt);
@@ -247,31 +252,52 @@ void Device::Clear(bool color, bool depth, const Color& c) {
     }
     if (depth) {
         glDepthMask(GL_TRUE);
+        impl_->state.depthWrite = 1;
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     if (bits) glClear(bits);
 }
 
+void Device::InvalidateState() {
+    impl_->state = {};
+    impl_->currentProgram = 0;
+    ++viewSerial_;
+}
+
 namespace {
 
-void ApplyPassState(const ShaderPass& sp) {
-    if (sp.cull == CullMode::Off) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(sp.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+void ApplyPassState(const ShaderPass& sp, Device::Impl& im) {
+    auto& st = im.state;
+    if (int(sp.cull) != st.cull) {
+        st.cull = int(sp.cull);
+        if (sp.cull == CullMode::Off) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(sp.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+        }
     }
-    if (sp.blend == BlendMode::Opaque) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(BlendSrc(sp.blend), BlendDst(sp.blend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (int(sp.blend) != st.blend) {
+        st.blend = int(sp.blend);
+        if (sp.blend == BlendMode::Opaque) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(BlendSrc(sp.blend), BlendDst(sp.blend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
     }
-    if (sp.depthTest)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthMask(sp.depthWrite ? GL_TRUE : GL_FALSE);
+    if (int(sp.depthTest) != st.depthTest) {
+        st.depthTest = sp.depthTest;
+        if (sp.depthTest) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+    }
+    if (int(sp.depthWrite) != st.depthWrite) {
+        st.depthWrite = sp.depthWrite;
+        glDepthMask(sp.depthWrite ? GL_TRUE : GL_FALSE);
+    }
 }
 
 void SetProperties(const Program& p, const Shader& shader, const Material& m) {
@@ -362,6 +388,24 @@ void Upload(const Mesh& mesh) {
 
 }  // namespace
 
+void Device::SetViewUniforms(Program& p) {
+    // View, projection and light change per camera, not per object.
+    if (p.viewSerial == viewSerial_) return;
+    p.viewSerial = viewSerial_;
+    const glm::mat4 vp = view_.projection * view_.view;
+    if (p.matrixV >= 0) glUniformMatrix4fv(p.matrixV, 1, GL_FALSE, glm::value_ptr(view_.view));
+    if (p.matrixP >= 0) glUniformMatrix4fv(p.matrixP, 1, GL_FALSE, glm::value_ptr(view_.projection));
+    if (p.matrixVP >= 0) glUniformMatrix4fv(p.matrixVP, 1, GL_FALSE, glm::value_ptr(vp));
+    if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(light_.directionToLight));
+    if (p.lightColor >= 0) glUniform4fv(p.lightColor, 1, glm::value_ptr(light_.color));
+    if (p.ambient >= 0) glUniform4fv(p.ambient, 1, glm::value_ptr(light_.ambient));
+    if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(view_.cameraPosition));
+    if (p.screenParams >= 0) {
+        const float w = float(targetWidth()), h = float(targetHeight());
+        glUniform4f(p.screenParams, w, h, 1 / w, 1 / h);
+    }
+}
+
 bool Device::DrawMesh(const Mesh& mesh, int submesh, const Material& material,
                       const glm::mat4& objectToWorld) {
     const Shader* shader = material.shader().get();
@@ -373,30 +417,22 @@ bool Device::DrawMesh(const Mesh& mesh, int submesh, const Material& material,
     Upload(mesh);
     const auto& range = mesh.gpu().ranges[static_cast<std::size_t>(submesh)];
     bool drew = false;
-    const glm::mat4 worldToObject = glm::inverse(objectToWorld);
-    const glm::mat4 vp = view_.projection * view_.view;
     for (std::size_t pass = 0; pass < shader->passes().size(); ++pass) {
-        const Program* p = impl_->Variant(*shader, pass, material);
+        Program* p = impl_->Variant(*shader, pass, material);
         if (!p) continue;
-        ApplyPassState(shader->passes()[pass]);
-        if (impl_->currentProgram != p->id) ++stats_.programSwitches;
-        glUseProgram(p->id);
-        impl_->currentProgram = p->id;
+        ApplyPassState(shader->passes()[pass], *impl_);
+        if (impl_->currentProgram != p->id) {
+            ++stats_.programSwitches;
+            glUseProgram(p->id);
+            impl_->currentProgram = p->id;
+        }
         if (p->objectToWorld >= 0)
             glUniformMatrix4fv(p->objectToWorld, 1, GL_FALSE, glm::value_ptr(objectToWorld));
-        if (p->worldToObject >= 0)
+        if (p->worldToObject >= 0) {
+            const glm::mat4 worldToObject = glm::inverse(objectToWorld);
             glUniformMatrix4fv(p->worldToObject, 1, GL_FALSE, glm::value_ptr(worldToObject));
-        if (p->matrixV >= 0) glUniformMatrix4fv(p->matrixV, 1, GL_FALSE, glm::value_ptr(view_.view));
-        if (p->matrixP >= 0) glUniformMatrix4fv(p->matrixP, 1, GL_FALSE, glm::value_ptr(view_.projection));
-        if (p->matrixVP >= 0) glUniformMatrix4fv(p->matrixVP, 1, GL_FALSE, glm::value_ptr(vp));
-        if (p->lightDir >= 0) glUniform3fv(p->lightDir, 1, glm::value_ptr(light_.directionToLight));
-        if (p->lightColor >= 0) glUniform4fv(p->lightColor, 1, glm::value_ptr(light_.color));
-        if (p->ambient >= 0) glUniform4fv(p->ambient, 1, glm::value_ptr(light_.ambient));
-        if (p->cameraPos >= 0) glUniform3fv(p->cameraPos, 1, glm::value_ptr(view_.cameraPosition));
-        if (p->screenParams >= 0) {
-            const float w = float(targetWidth()), h = float(targetHeight());
-            glUniform4f(p->screenParams, w, h, 1 / w, 1 / h);
         }
+        SetViewUniforms(*p);
         SetProperties(*p, *shader, material);
         glBindVertexArray(mesh.gpu().vao);
         glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
@@ -422,22 +458,23 @@ bool Device::DrawGeometry(std::span<const UIVertex> vertices, std::span<const st
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
                  GL_STREAM_DRAW);
-    const glm::mat4 vp = view_.projection * view_.view;
     bool drew = false;
     for (std::size_t pass = 0; pass < shader->passes().size(); ++pass) {
-        const Program* p = im.Variant(*shader, pass, material);
+        Program* p = im.Variant(*shader, pass, material);
         if (!p) continue;
-        ApplyPassState(shader->passes()[pass]);
-        if (im.currentProgram != p->id) ++stats_.programSwitches;
-        glUseProgram(p->id);
-        im.currentProgram = p->id;
+        ApplyPassState(shader->passes()[pass], im);
+        if (im.currentProgram != p->id) {
+            ++stats_.programSwitches;
+            glUseProgram(p->id);
+            im.currentProgram = p->id;
+        }
         if (p->objectToWorld >= 0)
             glUniformMatrix4fv(p->objectToWorld, 1, GL_FALSE, glm::value_ptr(objectToWorld));
-        if (p->matrixVP >= 0) glUniformMatrix4fv(p->matrixVP, 1, GL_FALSE, glm::value_ptr(vp));
-        if (p->screenParams >= 0) {
-            const float w = float(targetWidth()), h = float(targetHeight());
-            glUniform4f(p->screenParams, w, h, 1 / w, 1 / h);
+        if (p->worldToObject >= 0) {
+            const glm::mat4 worldToObject = glm::inverse(objectToWorld);
+            glUniformMatrix4fv(p->worldToObject, 1, GL_FALSE, glm::value_ptr(worldToObject));
         }
+        SetViewUniforms(*p);
         SetProperties(*p, *shader, material);
         glBindVertexArray(im.dynVao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);

@@ -20,6 +20,8 @@
 
 namespace engine::gfx {
 
+struct Program;
+
 struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
@@ -68,9 +70,18 @@ public:
     void SetScissor(std::optional<glm::ivec4> rect);
 
     void Clear(bool color, bool depth, const Color& clearColor = colors::kBlack);
-    void SetView(const ViewParams& view) { view_ = view; }
+    void SetView(const ViewParams& view) {
+        view_ = view;
+        ++viewSerial_;
+    }
     const ViewParams& view() const { return view_; }
-    void SetLight(const LightParams& light) { light_ = light; }
+    void SetLight(const LightParams& light) {
+        light_ = light;
+        ++viewSerial_;
+    }
+    // Forget the GL state the device believes is set. Call it after GL calls made around the
+    // device (an immediate-mode UI backend, a hand-written loop).
+    void InvalidateState();
 
     // Draws one submesh with every pass of the material's shader. Returns false when nothing was
     // drawn (no shader, a shader that failed to compile, an empty submesh).
@@ -88,12 +99,15 @@ public:
     struct Impl;
 
 private:
+    void SetViewUniforms(Program& p);
+
     Window& window_;
     std::string renderer_, version_;
     RenderTexture* target_ = nullptr;
     ViewParams view_;
     LightParams light_;
     FrameStats stats_;
+    std::uint64_t viewSerial_ = 1;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -32,7 +32,8 @@ struct Program {
     std::vector<UniformSlot> properties;  // uniforms fed from material values
     GLint objectToWorld = -1, worldToObject = -1, matrixV = -1, matrixP = -1, matrixVP = -1;
     GLint lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1, screenParams = -1;
-    GLint bones = -1;
+    // Device::frameSerial() when the view and light uniforms were last set on this program.
+    std::uint64_t viewSerial = 0;
 };
 
 }  // namespace engine::gfx

@@ -65,7 +65,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
     const int x = int(r.x), y = int(r.y), w = int(r.width), h = int(r.height);
     dev.SetViewport(x, y, w, h);
     // Clears stay inside the camera's rectangle, so split-screen cameras do not wipe each other.
-    dev.SetScissor(glm::ivec4(x, y, w, h));
+    const bool partial = x > 0 || y > 0 || w < dev.targetWidth() || h < dev.targetHeight();
+    if (partial) dev.SetScissor(glm::ivec4(x, y, w, h));
     if (camera.clearFlags == CameraClearFlags::SolidColor)
         dev.Clear(true, true, camera.backgroundColor);
     else if (camera.clearFlags == CameraClearFlags::Depth)
@@ -101,7 +102,10 @@ void RenderSystem::RenderCamera(Camera& camera) {
         int queue = render_queue::kGeometry;
         for (auto& m : rd->sharedMaterials())
             if (m) queue = std::max(queue, m->renderQueue());
-        const float d = glm::dot(rd->bounds().center - view.cameraPosition, camera.transform()->forward());
+        // Only transparent objects need their distance (and so their bounds) for sorting.
+        const float d =
+            queue > 2500 ? glm::dot(rd->bounds().center - view.cameraPosition, camera.transform()->forward())
+                         : 0.0f;
         items.push_back({rd, queue, d});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -116,10 +120,14 @@ void RenderSystem::RenderCamera(Camera& camera) {
 void RenderSystem::Render() {
     auto& dev = *device_;
     dev.ResetStats();
-    // The screen starts black so frames without a screen camera show nothing stale.
-    dev.SetRenderTarget(nullptr);
-    dev.Clear(true, true, colors::kBlack);
-    for (Camera* c : Camera::allCameras()) RenderCamera(*c);
+    dev.InvalidateState();
+    const auto cameras = Camera::allCameras();
+    // Without a camera on the screen, the screen starts black instead of showing a stale frame.
+    if (std::none_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); })) {
+        dev.SetRenderTarget(nullptr);
+        dev.Clear(true, true, colors::kBlack);
+    }
+    for (Camera* c : cameras) RenderCamera(*c);
 
     dev.SetRenderTarget(nullptr);
     gfx::ViewParams pixels;
@@ -129,6 +137,7 @@ void RenderSystem::Render() {
         dev.SetRenderTarget(nullptr);
         dev.SetView(pixels);
         Guarded("overlay", [&] { o.draw(dev); });
+        dev.InvalidateState();  // overlays may drive GL themselves
     }
     dev.SetRenderTarget(nullptr);
     ++frames_;

@@ -17,14 +17,21 @@ std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-void ApplySampling(const Texture& t) {
-    const GLint filter = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    const GLint wrap = t.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+}  // namespace
+
+void Texture::ApplySampling(bool fresh) {
+    const int key = int(filterMode) * 2 + int(wrapMode);
+    if (!fresh && key == appliedSampling_) return;
+    appliedSampling_ = key;
+    const GLint filter = filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    const GLint wrap = wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
+
+namespace {
 
 bool Owned(std::uint64_t generation) {
     return generation != 0 && generation == gfx::LiveGeneration();
@@ -125,7 +132,8 @@ unsigned Texture2D::NativeHandle() {
         handle_ = 0;
         uploaded_ = 0;
     }
-    if (!handle_) {
+    const bool fresh = !handle_;
+    if (fresh) {
         glGenTextures(1, &handle_);
         generation_ = gfx::LiveGeneration();
     }
@@ -136,7 +144,7 @@ unsigned Texture2D::NativeHandle() {
                      pixels_.data());
         uploaded_ = version_;
     }
-    ApplySampling(*this);
+    ApplySampling(fresh);
     return handle_;
 }
 
@@ -167,7 +175,7 @@ void RenderTexture::Create() {
     glGenTextures(1, &color_);
     glBindTexture(GL_TEXTURE_2D, color_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    ApplySampling(*this);
+    ApplySampling(true);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &fbo_);
@@ -203,7 +211,7 @@ void RenderTexture::Release() {
 unsigned RenderTexture::NativeHandle() {
     Create();
     glBindTexture(GL_TEXTURE_2D, color_);
-    ApplySampling(*this);
+    ApplySampling(false);
     return color_;
 }
 

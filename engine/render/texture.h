@@ -31,8 +31,14 @@ public:
     virtual unsigned NativeHandle() = 0;
 
 protected:
+    // Sets filter and wrap on the bound texture when they differ from what it last got.
+    void ApplySampling(bool fresh);
+
     int width_;
     int height_;
+
+private:
+    int appliedSampling_ = -1;
 };
 
 class Texture2D final : public Texture {
