@@ -1,6 +1,9 @@
 #include "engine/platform/screen.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
 
 namespace engine {
 namespace {
@@ -46,6 +49,25 @@ void Screen::SetSafeAreaOverride(std::optional<ScreenRect> area) {
 }
 std::optional<ScreenRect> Screen::SafeAreaOverride() {
     return State().safeArea;
+}
+
+std::optional<ScreenRect> ParseScreenRect(std::string_view text) {
+    float v[4];
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 4; ++i) {
+        while (p < end && *p == ' ') ++p;
+        auto [next, ec] = std::from_chars(p, end, v[i]);
+        if (ec != std::errc() || !std::isfinite(v[i])) return std::nullopt;
+        p = next;
+        while (p < end && *p == ' ') ++p;
+        if (i < 3) {
+            if (p == end || *p != ',') return std::nullopt;
+            ++p;
+        }
+    }
+    if (p != end || v[2] < 0 || v[3] < 0) return std::nullopt;
+    return ScreenRect{v[0], v[1], v[2], v[3]};
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace engine {
 
@@ -26,5 +27,9 @@ public:
     static void SetSafeAreaOverride(std::optional<ScreenRect> area);
     static std::optional<ScreenRect> SafeAreaOverride();
 };
+
+// Reads "x,y,width,height" (pixels, y from the bottom), as given on the command line. Empty for
+// text that is not four finite numbers or has a negative size.
+std::optional<ScreenRect> ParseScreenRect(std::string_view text);
 
 }  // namespace engine

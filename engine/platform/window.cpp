@@ -1,5 +1,6 @@
 #include "engine/platform/window.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -37,6 +38,20 @@ namespace {
 }
 
 }  // namespace
+
+std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    auto number = [](std::string_view s) -> std::optional<int> {
+        int v = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size() || v < 1 || v > 16384) return std::nullopt;
+        return v;
+    };
+    auto w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
 
 std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     if (config.width <= 0 || config.height <= 0) throw std::invalid_argument("window size must be positive");

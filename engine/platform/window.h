@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/platform/raw_input.h"
 #include "engine/platform/screen.h"
@@ -26,6 +28,10 @@ struct WindowConfig {
     std::string title = "vok";
     bool vsync = true;
 };
+
+// Reads "WIDTHxHEIGHT" (for example "1080x2340"); empty unless both are whole numbers from 1 to
+// 16384.
+std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
 
 class Window {
 public:

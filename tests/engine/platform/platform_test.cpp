@@ -26,6 +26,37 @@ TEST(ScreenTest, SafeAreaIsTheOverrideClippedToTheScreen) {
     Screen::SetSafeAreaOverride(std::nullopt);
 }
 
+TEST(CommandLineTest, ScreenRectsAndWindowSizes) {
+    struct RectCase {
+        const char* text;
+        std::optional<ScreenRect> expect;
+    } rects[] = {
+        {"0,0,1080,2250", ScreenRect{0, 0, 1080, 2250}},
+        {" 0, 60.5 ,1080,2200", ScreenRect{0, 60.5f, 1080, 2200}},
+        {"0,0,1080", std::nullopt},
+        {"0,0,1080,2250,1", std::nullopt},
+        {"0,0,-1,2250", std::nullopt},
+        {"0,0,nan,2250", std::nullopt},
+        {"a,b,c,d", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : rects) EXPECT_EQ(ParseScreenRect(c.text), c.expect) << c.text;
+
+    struct SizeCase {
+        const char* text;
+        std::optional<std::pair<int, int>> expect;
+    } sizes[] = {
+        {"1080x2340", std::pair{1080, 2340}},
+        {"432X936", std::pair{432, 936}},
+        {"0x100", std::nullopt},
+        {"100x", std::nullopt},
+        {"100x100x1", std::nullopt},
+        {"99999x100", std::nullopt},
+        {"-5x100", std::nullopt},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(ParseWindowSize(c.text), c.expect) << c.text;
+}
+
 SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
     SDL_Event e{};
     e.type = type;
