@@ -12,13 +12,39 @@
 #include "engine/render/camera.h"
 #include "engine/render/image_io.h"
 #include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
 namespace {
+
 RenderSystem* g_current = nullptr;
-}
+
+// The six planes of a view-projection matrix (pointing inwards), to skip objects out of view.
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& vp) {
+        const glm::mat4 m = glm::transpose(vp);
+        planes[0] = m[3] + m[0];
+        planes[1] = m[3] - m[0];
+        planes[2] = m[3] + m[1];
+        planes[3] = m[3] - m[1];
+        planes[4] = m[3] + m[2];
+        planes[5] = m[3] - m[2];
+    }
+    bool Overlaps(const Bounds& b) const {
+        for (const auto& p : planes) {
+            const glm::vec3 n(p);
+            // The box corner furthest along the plane's normal decides.
+            const float reach = glm::dot(glm::abs(n), b.extents);
+            if (glm::dot(n, b.center) + p.w + reach < 0) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
 
 RenderSystem::RenderSystem(Window& window) : window_(window) {
     if (g_current) throw std::logic_error("a render system is already live");
@@ -95,10 +121,13 @@ void RenderSystem::RenderCamera(Camera& camera) {
         float distance;
     };
     std::vector<Item> items;
+    const Frustum frustum(view.projection * view.view);
     for (Renderer* rd : LiveRenderers().items()) {
         if (!rd->isActiveAndEnabled() || rd->IsMarkedForDestroy()) continue;
         const int layer = rd->gameObject()->layer();
         if (!(camera.cullingMask & (1u << (layer & 31)))) continue;
+        // Skinned bounds come from the previous frame's pose, so they are never trusted for culling.
+        if (!dynamic_cast<SkinnedMeshRenderer*>(rd) && !frustum.Overlaps(rd->bounds())) continue;
         int queue = render_queue::kGeometry;
         for (auto& m : rd->sharedMaterials())
             if (m) queue = std::max(queue, m->renderQueue());

@@ -89,6 +89,28 @@ TEST_F(SceneRenderTest, CullingMaskSelectsLayersAndDisabledRenderersDrawNothing)
     EXPECT_EQ(At(img, 24, 32), glm::ivec4(0, 0, 0, 255));
 }
 
+TEST_F(SceneRenderTest, ObjectsOutsideTheViewAreNotDrawn) {
+    auto* cam = AddCamera({0, 0, -3});
+    cam->transform()->SetEulerAngles({0, 30, 0});
+    auto* r = AddObject(PrimitiveType::Cube, {0, 0, 0}, Flat({1, 1, 1, 1}));
+    struct Case {
+        glm::vec3 at;
+        int draws;
+    } cases[] = {
+        {{0, 0, 0}, 1},      // in view
+        {{0, 0, -10}, 0},    // behind the camera
+        {{0, 0, 2000}, 0},   // past the far plane
+        {{-4.5f, 0, 0}, 0},  // left of the view, which is turned right
+        {{0, 1.8f, 0}, 1},   // only its lower edge in view
+        {{0, 3.2f, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        r->transform()->SetPosition(c.at);
+        engine.Step(1 / 60.0f);
+        EXPECT_EQ(rs->lastFrame().drawCalls, c.draws) << c.at.x << "," << c.at.y << "," << c.at.z;
+    }
+}
+
 TEST_F(SceneRenderTest, TargetCamerasDrawFirstAndScreenCamerasInDepthOrder) {
     auto rt = std::make_shared<RenderTexture>(32, 32, 4);
     auto* late = AddCamera({0, 0, -3});
