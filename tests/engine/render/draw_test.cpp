@@ -38,7 +38,7 @@ glm::ivec4 PixelAt(const Image& img, int x, int y) {
 }
 
 glm::mat4 Turned() {
-    return glm::mat4_cast(Euler({30, 40, 0}));
+    return glm::mat4_cast(Euler({-30, 40, 0}));
 }
 
 class DrawTest : public GlTest {};
