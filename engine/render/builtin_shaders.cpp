@@ -53,8 +53,8 @@ void main() {
     vec3 n = normalize(v_Normal);
     float diffuse = max(dot(n, vok_LightDir), 0.0);
     vec3 viewDir = normalize(vok_CameraPos - v_World);
-    float spec = pow(max(dot(n, normalize(vok_LightDir + viewDir)), 0.0), 32.0) * 0.15;
-    vec3 rgb = albedo.rgb * (vok_Ambient.rgb + vok_LightColor.rgb * diffuse) + vok_LightColor.rgb * spec;
+    float specular = pow(max(dot(n, normalize(vok_LightDir + viewDir)), 0.0), 32.0) * 0.15;
+    vec3 rgb = albedo.rgb * (vok_Ambient.rgb + vok_LightColor.rgb * diffuse) + vok_LightColor.rgb * specular;
     o_Color = vec4(rgb, albedo.a);
 }
 )";
