@@ -32,6 +32,9 @@ struct RawInput {
     std::vector<RawTouch> touches;
     bool escapeDown = false;  // the escape (Android back) key went down this frame
     bool quitRequested = false;
+    // The app went to the background / came back this frame (phones pause the game then).
+    bool enteredBackground = false;
+    bool enteredForeground = false;
 
     // Forgets this frame's edges before the next batch of events: ended touches go, moved ones
     // become stationary until they move again.

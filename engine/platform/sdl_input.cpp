@@ -80,6 +80,12 @@ void ApplySdlEvent(RawInput& input, const SDL_Event& e, int width, int height, f
         case SDL_QUIT:
             input.quitRequested = true;
             break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            input.enteredBackground = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            input.enteredForeground = true;
+            break;
         default:
             break;
     }

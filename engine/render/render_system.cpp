@@ -62,8 +62,12 @@ RenderSystem* RenderSystem::Current() {
 
 void RenderSystem::Poll() {
     window_.PollEvents();
-    if (window_.Input().quitRequested)
-        if (Engine* e = Engine::Current()) e->RequestQuit();
+    Engine* e = Engine::Current();
+    if (!e) return;
+    const RawInput& in = window_.Input();
+    if (in.enteredBackground) e->SetPaused(true);
+    if (in.enteredForeground) e->SetPaused(false);
+    if (in.quitRequested) e->RequestQuit();
 }
 
 int RenderSystem::AddOverlay(int order, Overlay draw) {

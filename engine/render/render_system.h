@@ -37,7 +37,8 @@ public:
     gfx::Device& device() { return *device_; }
     Window& window() { return window_; }
 
-    // Frame step 2: window and input events; a closed window asks the engine to quit.
+    // Frame step 2: window and input events. A closed window asks the engine to quit; going to the
+    // background and back pauses and resumes it.
     void Poll() override;
     void Render() override;
 

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/platform/sdl_events.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_io.h"
 #include "engine/render/light.h"
@@ -240,6 +241,23 @@ TEST_F(SceneRenderTest, ScreenshotIsWrittenAfterTheRequestedFrame) {
     EXPECT_FALSE(written);
     EXPECT_TRUE(cap.Contains(log::Level::Error, "screenshot failed"));
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneRenderTest, WindowEventsPauseResumeAndQuitTheEngine) {
+    struct Case {
+        Uint32 event;
+        bool paused, quit;
+    } cases[] = {{SDL_APP_DIDENTERBACKGROUND, true, false},
+                 {SDL_APP_DIDENTERFOREGROUND, false, false},
+                 {SDL_QUIT, false, true}};
+    for (const auto& c : cases) {
+        SDL_Event e{};
+        e.type = c.event;
+        SDL_PushEvent(&e);
+        engine.Step(1 / 60.0f);
+        EXPECT_EQ(engine.paused(), c.paused) << c.event;
+        EXPECT_EQ(engine.quitRequested(), c.quit) << c.event;
+    }
 }
 
 TEST_F(SceneRenderTest, ScreenPointRayOfTheMainCamera) {
