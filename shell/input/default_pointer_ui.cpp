@@ -1,0 +1,5 @@
+#include "shell/input/default_pointer_ui.h"
+
+std::shared_ptr<PointerUi> DefaultPointerUi() {
+    return nullptr;
+}
