@@ -1,22 +1,32 @@
-// Image: a user-interface image; "filled" images show only `fillAmount` (0..1) of themselves.
+// Image: a user-interface image showing a sprite tinted by its colour. A filled image shows only
+// `fillAmount` (0..1) of itself, cut along its fill direction: loading bars, timers.
 #pragma once
 
 #include <algorithm>
+#include <memory>
 
-#include "engine/core/component.h"
-#include "engine/core/transform.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/sprite.h"
 
 namespace engine {
 
-class Image : public Component {
+class Image final : public Graphic {
 public:
     enum class Type { Simple, Filled };
+    enum class FillMethod { Horizontal, Vertical };
+
+    std::shared_ptr<Sprite> sprite;  // null: plain colour
+    Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    // 0 fills from the left (horizontal) or bottom (vertical), 1 from the right or top.
+    int fillOrigin = 0;
 
     float fillAmount() const { return fillAmount_; }
-    void SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
+    // Clamped to 0..1; NaN counts as 0 so a bad progress value shows an empty bar, not garbage.
+    void SetFillAmount(float f) { fillAmount_ = f > 0.0f ? std::min(f, 1.0f) : 0.0f; }
 
-    Type type = Type::Simple;
-    Vector4 color{1, 1, 1, 1};
+    void Populate(UIMesh& mesh) override;
+    std::shared_ptr<Texture> mainTexture() const override { return sprite ? sprite->texture() : nullptr; }
 
 private:
     float fillAmount_ = 1.0f;
