@@ -1,0 +1,154 @@
+// Cost per frame of InputManager::Update() with a listener on each of the eight event kinds, and the
+// heap it uses (target: none). The baseline is the least any per-frame pointer check does: the
+// source's four answers and one UI ray cast, called directly.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/platform/screen.h"
+#include "shell/input/input_manager.h"
+#include "shell/input/scripted_pointer_ui.h"
+
+// Every heap allocation of the process is counted, so a benchmark can report what its loop allocated.
+namespace {
+std::atomic<long long> g_allocs{0};
+std::atomic<long long> g_bytes{0};
+
+void* Allocate(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// The mouse in one of two states, switched without touching the heap: resting, or held and moving
+// one pixel every frame.
+class SteadyMouse final : public engine::InputSource {
+public:
+    explicit SteadyMouse(bool dragging) : dragging_(dragging) { frame_.mousePosition = {100, 100}; }
+    void NextFrame() override {
+        if (!dragging_) return;
+        frame_.mouseDown[0] = !started_;
+        frame_.mouseHeld[0] = true;
+        started_ = true;
+        frame_.mousePosition.x = frame_.mousePosition.x >= 300 ? 100 : frame_.mousePosition.x + 1;
+    }
+    const engine::RawInput& Frame() const override { return frame_; }
+    bool PointerIsTouch() const override { return false; }
+
+private:
+    bool dragging_;
+    bool started_ = false;
+    engine::RawInput frame_;
+};
+
+int g_heard = 0;
+void Heard() {
+    benchmark::DoNotOptimize(++g_heard);
+}
+
+// The manager as the boot sequence has it once the scripts run: eight listeners, a user interface
+// with a few targets away from the pointer.
+struct Setup {
+    engine::Engine e;
+    engine::Input input;
+    std::shared_ptr<ScriptedPointerUi> ui = std::make_shared<ScriptedPointerUi>();
+    InputManager manager{std::make_unique<MouseInput>(), ui};
+
+    explicit Setup(bool dragging) : input(std::make_unique<SteadyMouse>(dragging)) {
+        engine::Screen::SetSize(432, 936);
+        e.time().unscaledDeltaTime = 1.0f / 60.0f;
+        for (int i = 0; i < 4; ++i) ui->targets.push_back({{10.0f + 100 * i, 800, 80, 80}, {}});
+        for (int k = 0; k < 8; ++k) manager.AddEvent(InputEventEnum(k), &Heard);
+        input.NextFrame();
+        manager.Update();  // first use makes the ray-cast record
+    }
+};
+
+void Report(benchmark::State& state, long long allocs, long long bytes) {
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+    state.counters["bytes_per_frame"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_InputManagerUpdate_NoPress(benchmark::State& state) {
+    Setup s(false);
+    const long long a0 = g_allocs, b0 = g_bytes;
+    for (auto _ : state) s.manager.Update();
+    Report(state, g_allocs - a0, g_bytes - b0);
+}
+
+// Not the target case, but it shows that firing listeners keeps off the heap too.
+void BM_InputManagerUpdate_Dragging(benchmark::State& state) {
+    Setup s(true);
+    const long long a0 = g_allocs, b0 = g_bytes;
+    for (auto _ : state) {
+        s.input.NextFrame();
+        s.manager.Update();
+    }
+    Report(state, g_allocs - a0, g_bytes - b0);
+}
+
+void BM_BaselineDirectPointerCheck(benchmark::State& state) {
+    Setup s(false);
+    MouseInput mouse;
+    UiPointerData data;
+    std::vector<UiRaycastHit> results;
+    results.reserve(25);
+    const long long a0 = g_allocs, b0 = g_bytes;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mouse.Down() || mouse.Press() || mouse.Up());
+        data.position = mouse.mousePosition();
+        s.ui->RaycastAll(data, results);
+        benchmark::DoNotOptimize(results.empty());
+    }
+    Report(state, g_allocs - a0, g_bytes - b0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_InputManagerUpdate_NoPress);
+BENCHMARK(BM_InputManagerUpdate_Dragging);
+BENCHMARK(BM_BaselineDirectPointerCheck);
+BENCHMARK_MAIN();
