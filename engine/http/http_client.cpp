@@ -149,13 +149,21 @@ HttpClient::~HttpClient() {
     for (auto& [id, t] : transfers_) Discard(*t);
     transfers_.clear();
     ready_.clear();
+    for (void* e : idle_) curl_easy_cleanup(static_cast<CURL*>(e));
     curl_multi_cleanup(M(multi_));
 }
 
-void HttpClient::Discard(Transfer& t) {
+void HttpClient::Discard(Transfer& t, bool reuse) {
     if (t.easy) {
         curl_multi_remove_handle(M(multi_), t.easy);
-        curl_easy_cleanup(t.easy);
+        // A finished handle is reset and kept for a later request: making one anew costs as much as a
+        // tenth of a whole request on a kept-alive connection.
+        if (reuse && idle_.size() < kIdleHandles) {
+            curl_easy_reset(t.easy);
+            idle_.push_back(t.easy);
+        } else {
+            curl_easy_cleanup(t.easy);
+        }
         t.easy = nullptr;
     }
     if (t.headers) curl_slist_free_all(t.headers);
@@ -189,7 +197,13 @@ RequestId HttpClient::Send(Request request, Completion done) {
     t->kind = request.download;
     t->maxBody = options_.maxBodyBytes;
 
-    CURL* e = curl_easy_init();
+    CURL* e = nullptr;
+    if (!idle_.empty()) {
+        e = static_cast<CURL*>(idle_.back());
+        idle_.pop_back();
+    } else {
+        e = curl_easy_init();
+    }
     if (!e) return Refuse(id, "curl_easy_init failed", std::move(done));
     t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -349,7 +363,7 @@ void HttpClient::Collect() {
         transfers_.erase(it);
         Response r = Finish(*t, code);
         Completion done = std::move(t->done);
-        Discard(*t);
+        Discard(*t, true);
         ready_.push_back(Ready{t->id, std::move(r), std::move(done)});
     }
 }

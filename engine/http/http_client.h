@@ -104,7 +104,7 @@ private:
     void Pump();
     void Collect();
     Response Finish(Transfer& t, int curlCode);
-    void Discard(Transfer& t);
+    void Discard(Transfer& t, bool reuse = false);
 
     ClientOptions options_;
     void* multi_ = nullptr;  // CURLM*
@@ -112,6 +112,8 @@ private:
     std::unordered_map<RequestId, std::unique_ptr<Transfer>> transfers_;
     std::deque<Ready> ready_;
     bool added_ = false;  // a handle was added since the last pump
+    static constexpr std::size_t kIdleHandles = 4;
+    std::vector<void*> idle_;  // CURL* of finished requests, reset, for later ones
 };
 
 // UTF-8 percent-encoding: unreserved characters stay, every other byte becomes %XX.

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -106,6 +108,10 @@ class SocketServer : public httplib::Server {
 private:
     bool process_and_close_socket(socket_t sock) override {
         tSocket = sock;
+        // httplib writes a head and a body separately; without this, Nagle's algorithm meets the client's
+        // delayed acknowledgement and every answer waits some 40 ms.
+        int one = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         CaptureStream strm(sock, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
                            static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
         bool ok = false;
@@ -251,6 +257,7 @@ struct DevServer::Impl {
     std::string adCode;
     std::string redBag;  // a JSON value, compact
 
+    static constexpr std::size_t kMaxLog = 20000;
     mutable std::mutex mu;
     std::deque<Fault> faults;
     std::vector<LogEntry> log;
@@ -289,6 +296,9 @@ struct DevServer::Impl {
         }
         std::lock_guard lock(mu);
         log.push_back(std::move(e));
+        // A long-running server (or a benchmark) keeps only the recent past.
+        if (log.size() > kMaxLog)
+            log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(kMaxLog / 2));
     }
 
     std::optional<Fault> NextFault() {
