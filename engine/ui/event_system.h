@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
@@ -15,7 +16,6 @@ namespace engine {
 class Button;
 class EventSystem;
 class Canvas;
-class GameObject;
 class Graphic;
 struct RawInput;
 
