@@ -1,0 +1,44 @@
+// LogView: the log console's copy of the engine log's recent lines, refreshed cheaply each frame and
+// filtered by level and text. Kept apart from the drawing so it can be tested without a window.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+struct LogFilter {
+    bool info = true;
+    bool warning = true;
+    bool error = true;
+    std::string text;  // case-insensitive substring; empty matches every line
+
+    bool Matches(const log::Line& line) const;
+};
+
+class LogView {
+public:
+    static constexpr std::size_t kMaxLines = 2000;
+
+    // Takes the lines written since the last refresh (all recent lines the first time). Returns
+    // whether anything new arrived.
+    bool Refresh();
+    // Hides every line seen so far; later lines still show.
+    void Clear() { lines_.clear(); }
+
+    const std::deque<log::Line>& lines() const { return lines_; }
+    // Indices into lines(), oldest first.
+    std::vector<std::size_t> Visible(const LogFilter& filter) const;
+    std::size_t Count(log::Level level) const;
+
+private:
+    std::deque<log::Line> lines_;
+    std::size_t serial_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace engine
