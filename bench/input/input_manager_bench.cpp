@@ -9,8 +9,14 @@
 #include <new>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "shell/input/event_system_ui.h"
 #include "shell/input/input_manager.h"
 #include "shell/input/scripted_pointer_ui.h"
 
@@ -130,6 +136,38 @@ void BM_InputManagerUpdate_Dragging(benchmark::State& state) {
     Report(state, g_allocs - a0, g_bytes - b0);
 }
 
+// The same idle frame against the UI toolkit's event system (a canvas with four images away from
+// the pointer), through the adapter a default-made manager uses.
+void BM_InputManagerUpdate_NoPress_EventSystem(benchmark::State& state) {
+    engine::Engine e;
+    engine::Input input(std::make_unique<SteadyMouse>(false));
+    engine::Screen::SetSize(432, 936);
+    engine::Scene* scene = e.CreateScene("ui");
+    engine::GameObject* canvas = scene->CreateGameObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    for (int i = 0; i < 4; ++i) {
+        engine::GameObject* go = scene->CreateGameObject("Image");
+        go->transform()->SetParent(canvas->transform(), false);
+        auto* rt = go->GetOrAddComponent<engine::RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->anchoredPosition = {10.0f + 150 * i, 1500};
+        rt->sizeDelta = {100, 100};
+        go->AddComponent<engine::Image>();
+    }
+    engine::EventSystem* es = scene->CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
+    es->SetPointerSource([] {
+        return engine::PointerState{true, engine::Input::mousePosition(), false, false, false};
+    });
+    InputManager manager(std::make_unique<MouseInput>(), std::make_shared<EventSystemPointerUi>());
+    for (int k = 0; k < 8; ++k) manager.AddEvent(InputEventEnum(k), &Heard);
+    input.NextFrame();
+    e.Step(1.0f / 60.0f);
+    manager.Update();
+    const long long a0 = g_allocs, b0 = g_bytes;
+    for (auto _ : state) manager.Update();
+    Report(state, g_allocs - a0, g_bytes - b0);
+}
+
 void BM_BaselineDirectPointerCheck(benchmark::State& state) {
     Setup s(false);
     MouseInput mouse;
@@ -150,5 +188,6 @@ void BM_BaselineDirectPointerCheck(benchmark::State& state) {
 
 BENCHMARK(BM_InputManagerUpdate_NoPress);
 BENCHMARK(BM_InputManagerUpdate_Dragging);
+BENCHMARK(BM_InputManagerUpdate_NoPress_EventSystem);
 BENCHMARK(BM_BaselineDirectPointerCheck);
 BENCHMARK_MAIN();

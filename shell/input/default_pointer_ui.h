@@ -5,6 +5,5 @@
 
 #include "shell/input/pointer_ui.h"
 
-// The adapter over the UI toolkit's current event system; null while the shell is built without one,
-// which leaves the pointer off the user interface.
+// The adapter over the UI toolkit's current event system (EventSystemPointerUi).
 std::shared_ptr<PointerUi> DefaultPointerUi();
