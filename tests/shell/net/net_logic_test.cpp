@@ -1,5 +1,7 @@
 #include "shell/net/net_logic.h"
 
+#include "shell/net/game_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -330,4 +332,24 @@ TEST_F(NetLogicTest, IdsCountAcrossInstancesAndADestroyedQueueCallsNothing) {
     PumpFor(400ms);
     EXPECT_EQ(o.Calls(), 0u);
     EXPECT_FALSE(second.Busy());
+}
+
+TEST_F(NetLogicTest, AFailCallbackMayRetryAtOnce) {
+    NetLogic net(devices, http, settings);
+    server->Inject(Fault{FaultKind::Fail, 500, {}}, 3);
+    Outcome o;
+    net.CallCloudFunction("/game/config", {}, o.Success(), [&](int code) {
+        o.codes.push_back(code);
+        net.Retry();
+    });
+    ASSERT_TRUE(Pump([&] { return !o.texts.empty(); }));
+    EXPECT_EQ(o.codes, std::vector<int>{3});
+    EXPECT_EQ(ServerRequests("/vantigo/game/config"), 4u);
+    EXPECT_FALSE(net.Busy());
+}
+
+TEST(NetLogicBoot, NeedsTheLauncherWithItsDeviceBridge) {
+    HttpClient http;
+    EXPECT_THROW(NetLogic{http}, std::logic_error);
+    EXPECT_THROW(GameUtils::GenSign("101", "0"), std::logic_error);
 }
