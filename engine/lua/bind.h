@@ -1,0 +1,187 @@
+// The Lua side of a registration: lua::Class<T, Base>("Name") is reflect's class builder with the Lua
+// backend, so the one registration gives the scene loader its generic access and scripts their fast
+// entry points (argument checks against every accepted arity, conversions, no lookup by string).
+//
+//     lua::Class<AudioPlayer, engine::Behaviour>("AudioPlayer")
+//         .Method("PlayEffect", &AudioPlayer::PlayEffect, reflect::Defaults(false))
+//         .Property("BgmVolume", &AudioPlayer::BgmVolume, &AudioPlayer::SetBgmVolume)
+//         .Static("Instance", &AudioPlayer::Instance);
+#pragma once
+
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include <lua.hpp>
+
+#include "engine/lua/stack.h"
+#include "engine/reflect/registry.h"
+
+namespace engine::lua {
+
+namespace detail {
+
+template <class T>
+using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+
+template <class Args, std::size_t I>
+using ArgT = Bare<std::tuple_element_t<I, Args>>;
+
+// Every given argument is acceptable for its parameter.
+template <class Args, std::size_t... I>
+bool CheckArgs(lua_State* L, int base, int n, std::index_sequence<I...>) {
+    constexpr std::size_t N = sizeof...(I);
+    bool ok = true;
+    (
+        [&] {
+            if (!ok) return;
+            using A = ArgT<Args, I>;
+            if constexpr (reflect::IsVarArgs<A>::value) {
+                static_assert(I + 1 == N, "VarArgs must be the last parameter");
+                for (int k = static_cast<int>(I); k < n && ok; ++k)
+                    ok = StackOf<typename A::Element>::Is(L, base + k);
+            } else {
+                if (static_cast<int>(I) < n) ok = StackOf<A>::Is(L, base + static_cast<int>(I));
+            }
+        }(),
+        ...);
+    (void)L, (void)base, (void)n, (void)N;
+    return ok;
+}
+
+// The value of parameter I: the script's argument, or its default when the script left it out.
+template <class Args, std::size_t I, class Defaults>
+ArgT<Args, I> ArgValue(lua_State* L, int base, int n, const Defaults& defaults) {
+    using A = ArgT<Args, I>;
+    constexpr std::size_t N = std::tuple_size_v<Args>;
+    if constexpr (reflect::IsVarArgs<A>::value) {
+        A out;
+        for (int k = static_cast<int>(I); k < n; ++k)
+            out.push_back(StackOf<typename A::Element>::Get(L, base + k));
+        return out;
+    } else {
+        constexpr std::size_t K = std::tuple_size_v<std::decay_t<decltype(defaults.values)>>;
+        if constexpr (I + K >= N) {
+            if (static_cast<int>(I) >= n) return A(std::get<I + K - N>(defaults.values));
+        }
+        return StackOf<A>::Get(L, base + static_cast<int>(I));
+    }
+}
+
+template <class R>
+int PushResult(lua_State* L, R&& r) {
+    using B = Bare<R>;
+    if constexpr (std::is_same_v<B, std::unique_ptr<typename B::element_type>>) {
+        using E = typename B::element_type;
+        PushOwnedObject(L, std::unique_ptr<Object>(r.release()), reflect::TypeOf<E>());
+    } else {
+        StackOf<R>::Push(L, std::forward<R>(r));
+    }
+    return 1;
+}
+
+template <class T>
+struct IsUniquePtr : std::false_type {};
+template <class T, class D>
+struct IsUniquePtr<std::unique_ptr<T, D>> : std::true_type {};
+
+template <class Self, class Args, class Stored, std::size_t... I>
+int Invoke(lua_State* L, const Stored& s, Self* self, int base, int n, std::index_sequence<I...>) {
+    using R = decltype(reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...));
+    if constexpr (std::is_void_v<R>) {
+        reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
+        return 0;
+    } else if constexpr (IsUniquePtr<Bare<R>>::value) {
+        auto owned = reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
+        using E = typename Bare<R>::element_type;
+        PushOwnedObject(L, std::unique_ptr<Object>(owned.release()), reflect::TypeOf<E>());
+        return 1;
+    } else {
+        StackOf<R>::Push(L, reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...));
+        return 1;
+    }
+}
+
+template <class T, class Stored, bool kSelf>
+int CallThunk(void* state, const reflect::Overload& o, Object* self) {
+    lua_State* L = static_cast<lua_State*>(state);
+    const Stored& s = *static_cast<const Stored*>(o.fn.get());
+    using F = decltype(s.f);
+    using Args = typename reflect::ScriptArgs<F, kSelf>::Type;
+    constexpr std::size_t N = std::tuple_size_v<Args>;
+    const int base = kSelf ? 2 : 1;
+    const int n = lua_gettop(L) - base + 1;
+    if (n < o.minArgs || (o.maxArgs != reflect::kVariadic && n > o.maxArgs)) return -1;
+    if (!CheckArgs<Args>(L, base, n, std::make_index_sequence<N>{})) return -1;
+    if constexpr (kSelf)
+        return Invoke<T, Args>(L, s, static_cast<T*>(self), base, n, std::make_index_sequence<N>{});
+    else
+        return Invoke<void, Args>(L, s, static_cast<void*>(nullptr), base, n, std::make_index_sequence<N>{});
+}
+
+template <class Acc>
+int GetThunk(void* state, const reflect::Member& m, Object* self) {
+    lua_State* L = static_cast<lua_State*>(state);
+    const Acc& a = *static_cast<const Acc*>(m.access.get());
+    using V = typename Acc::Type;
+    if constexpr (std::is_same_v<V, Vector4>) {
+        if (m.hint == reflect::Hint::Color) {
+            PushColor(L, a.Read(self));
+            return 1;
+        }
+    }
+    StackOf<V>::Push(L, a.Read(self));
+    return 1;
+}
+
+template <class Acc>
+bool SetThunk(void* state, const reflect::Member& m, Object* self, int idx) {
+    lua_State* L = static_cast<lua_State*>(state);
+    const Acc& a = *static_cast<const Acc*>(m.access.get());
+    using V = typename Acc::Type;
+    if (!StackOf<V>::Is(L, idx)) return false;
+    a.Write(self, StackOf<V>::Get(L, idx));
+    return true;
+}
+
+}  // namespace detail
+
+struct Backend {
+    template <class T, class Stored, bool kSelf>
+    static reflect::OverloadThunk Call() {
+        return &detail::CallThunk<T, Stored, kSelf>;
+    }
+    template <class T, class Stored>
+    static reflect::OverloadThunk Construct() {
+        return &detail::CallThunk<T, Stored, false>;
+    }
+    template <class Acc>
+    static reflect::GetThunk Get() {
+        return &detail::GetThunk<Acc>;
+    }
+    template <class Acc>
+    static reflect::SetThunk Set() {
+        if constexpr (Acc::kWritable)
+            return &detail::SetThunk<Acc>;
+        else
+            return nullptr;
+    }
+};
+
+template <class T>
+using ClassBuilder = reflect::ClassBuilder<T, Backend>;
+
+// Registers T (under `path`, e.g. "engine.GameObject" or "AudioPlayer") in the global registry with
+// the Lua backend. Base, when given, must be registered already.
+template <class T, class Base = void>
+ClassBuilder<T> Class(std::string path) {
+    return reflect::Registry::Global().Class<T, Base, Backend>(std::move(path));
+}
+
+template <class E>
+void Enum(std::string path, std::initializer_list<std::pair<std::string, E>> values) {
+    reflect::Registry::Global().Enum<E>(std::move(path), values);
+}
+
+}  // namespace engine::lua

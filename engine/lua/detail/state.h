@@ -1,0 +1,59 @@
+// The per-environment bookkeeping that the binding's C functions reach from any lua_State of the
+// environment (through the state's extra space).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <lua.hpp>
+
+namespace engine::reflect {
+struct TypeInfo;
+}
+
+namespace engine::lua::detail {
+
+// Registry references dropped by C++ (callback copies going away, possibly on another thread); the
+// periodic tick releases them on the main thread.
+struct ReleaseQueue {
+    std::mutex mu;
+    std::vector<int> refs;
+    bool open = true;  // false once the environment is closed
+
+    void Push(int ref) {
+        std::lock_guard lock(mu);
+        if (open) refs.push_back(ref);
+    }
+};
+
+struct EnvState {
+    lua_State* L = nullptr;
+    std::shared_ptr<ReleaseQueue> releases = std::make_shared<ReleaseQueue>();
+    // Owned by Env; callbacks check it before they touch L.
+    std::shared_ptr<EnvState*> alive;
+    int cacheRef = LUA_NOREF;  // weak-valued table: instance id -> userdata
+    int tracebackRef = LUA_NOREF;
+    std::vector<int> metaRefs;           // per TypeInfo::index: instance metatable
+    std::vector<int> classRefs;          // per TypeInfo::index: class table
+    std::vector<std::uint64_t> tracked;  // ids in the cache, scanned a slice per tick
+    std::size_t trackCursor = 0;
+    std::vector<int> valueMeta;                         // per value kind
+    std::unordered_map<std::string, int> callbackMeta;  // host callback metatables by signature
+    std::uint64_t publishedGeneration = ~std::uint64_t{0};
+    std::size_t publishedTypes = 0;
+    std::size_t publishedEnums = 0;
+};
+
+inline EnvState& StateOf(lua_State* L) {
+    return **static_cast<EnvState**>(lua_getextraspace(L));
+}
+
+// True inside a catch block when the exception in flight is Lua's own error unwinding (the C++ build
+// of Lua raises errors as exceptions); such exceptions must be rethrown, never converted.
+bool InLuaUnwind();
+
+}  // namespace engine::lua::detail

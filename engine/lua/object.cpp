@@ -1,0 +1,617 @@
+#include "engine/lua/object.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/errors.h"
+#include "engine/lua/detail/state.h"
+#include "engine/lua/error.h"
+#include "engine/lua/stack.h"
+#include "engine/lua/values.h"
+
+namespace engine::lua {
+
+using reflect::Member;
+using reflect::MemberKind;
+using reflect::Registry;
+using reflect::TypeInfo;
+
+namespace detail {
+
+bool InLuaUnwind() {
+    // The C++ build of Lua throws a pointer to its internal jump record.
+    const std::type_info* t = abi::__cxa_current_exception_type();
+    return t && std::strcmp(t->name(), "P11lua_longjmp") == 0;
+}
+
+std::string HostErrorMessage() {
+    std::string text = kHostErrorPrefix;
+    try {
+        throw;
+    } catch (const Error& e) {
+        text += e.message();  // a script error surfacing through host code keeps its own text
+    } catch (const std::exception& e) {
+        text += e.what();
+    } catch (...) {
+        text += "unknown C++ exception";
+    }
+    return text;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::EnvState;
+using detail::StateOf;
+
+std::string Demangled(const std::type_info& t) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && out ? out : t.name();
+    std::free(out);
+    return name;
+}
+
+enum class Fail { None, BadArgs, Dead, Host, ReadOnly, BadValue, NotReadable };
+
+// Raises the Lua error for `f`; called after every C++ local of the failing call is gone. `dead` is
+// the class of a destroyed object the call was made on.
+int Raise(lua_State* L, Fail f, const TypeInfo* type, const char* member, const TypeInfo* dead = nullptr) {
+    const char* cls = type->name.c_str();
+    switch (f) {
+        case Fail::BadArgs:
+            if (!member) return luaL_error(L, "invalid arguments to %s constructor!", cls);
+            return luaL_error(L, "invalid arguments to %s.%s!", cls, member);
+        case Fail::Dead:
+            return luaL_error(L, "attempt to use a destroyed %s (%s.%s)", (dead ? dead : type)->name.c_str(),
+                              cls, member);
+        case Fail::ReadOnly:
+            return luaL_error(L, "%s.%s is read-only", cls, member);
+        case Fail::BadValue:
+            return luaL_error(L, "invalid value for %s.%s!", cls, member);
+        case Fail::NotReadable:
+            return luaL_error(L, "%s.%s cannot be read from Lua", cls, member);
+        case Fail::Host:
+            return lua_error(L);  // the message is on the stack
+        case Fail::None:
+            break;
+    }
+    return 0;
+}
+
+// The object at `idx` as `owner` for a member call.
+Object* CheckSelf(lua_State* L, int idx, const TypeInfo* owner, Fail& fail) {
+    ObjectBox* b = ToObjectBox(L, idx);
+    if (!b || !b->type->IsA(owner)) {
+        fail = Fail::BadArgs;
+        return nullptr;
+    }
+    Object* o = Live(b);
+    if (!o) fail = Fail::Dead;
+    return o;
+}
+
+// The class of the object at `idx`, for messages.
+const TypeInfo* BoxType(lua_State* L, int idx) {
+    ObjectBox* b = ToObjectBox(L, idx);
+    return b ? b->type : nullptr;
+}
+
+int MethodCall(lua_State* L) {
+    const Member* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+    Fail fail = Fail::None;
+    {
+        std::string message;
+        try {
+            Object* self = m->isStatic ? nullptr : CheckSelf(L, 1, m->owner, fail);
+            if (fail == Fail::None) {
+                for (const auto& o : m->overloads) {
+                    if (!o.call) continue;
+                    const int r = o.call(L, o, self);
+                    if (r >= 0) return r;
+                }
+                fail = Fail::BadArgs;
+            }
+        } catch (...) {
+            if (detail::InLuaUnwind()) throw;
+            message = detail::HostErrorMessage();
+            fail = Fail::Host;
+        }
+        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
+    }
+    return Raise(L, fail, m->owner, m->name.c_str(), m->isStatic ? nullptr : BoxType(L, 1));
+}
+
+int GetMember(lua_State* L, const Member& m, int selfIdx) {
+    Fail fail = Fail::None;
+    {
+        std::string message;
+        try {
+            Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+            if (fail == Fail::None) {
+                if (m.get) return m.get(L, m, self);
+                if (m.getValue) {
+                    PushReflectValue(L, m.getValue(self));
+                    return 1;
+                }
+                fail = Fail::NotReadable;
+            }
+        } catch (...) {
+            if (detail::InLuaUnwind()) throw;
+            message = detail::HostErrorMessage();
+            fail = Fail::Host;
+        }
+        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
+    }
+    return Raise(L, fail, m.owner, m.name.c_str(), m.isStatic ? nullptr : BoxType(L, selfIdx));
+}
+
+int SetMember(lua_State* L, const Member& m, int selfIdx, int valueIdx) {
+    Fail fail = Fail::None;
+    {
+        std::string message;
+        try {
+            Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+            if (fail == Fail::None) {
+                if (m.readOnly)
+                    fail = Fail::ReadOnly;
+                else if (m.set)
+                    fail = m.set(L, m, self, valueIdx) ? Fail::None : Fail::BadValue;
+                else if (m.setValue)
+                    fail = m.setValue(self, ToReflectValue(L, valueIdx)) ? Fail::None : Fail::BadValue;
+                else
+                    fail = Fail::ReadOnly;
+            }
+        } catch (...) {
+            if (detail::InLuaUnwind()) throw;
+            message = detail::HostErrorMessage();
+            fail = Fail::Host;
+        }
+        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
+    }
+    if (fail == Fail::None) return 0;
+    return Raise(L, fail, m.owner, m.name.c_str(), m.isStatic ? nullptr : BoxType(L, selfIdx));
+}
+
+// --- instances: upvalue 1 is the class's member table (name -> method closure or member entry)
+int InstanceIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;  // a method, or nil
+    const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return GetMember(L, *m, 1);
+}
+
+int InstanceNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    const int t = lua_rawget(L, lua_upvalueindex(1));
+    ObjectBox* b = ToObjectBox(L, 1);
+    const TypeInfo* type = b ? b->type : nullptr;
+    if (t != LUA_TLIGHTUSERDATA) {
+        if (!type) return 0;
+        if (t == LUA_TFUNCTION)
+            return luaL_error(L, "cannot assign to the method %s.%s", type->name.c_str(), lua_tostring(L, 2));
+        return luaL_error(L, "%s has no member '%s'", type->name.c_str(), luaL_tolstring(L, 2, nullptr));
+    }
+    const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return SetMember(L, *m, 1, 3);
+}
+
+// __gc and __close share this path: the handle goes, and with it an object the script owned.
+void Release(lua_State* L, ObjectBox* b) {
+    if (b->id != 0) {
+        EnvState& s = StateOf(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
+        if (lua_rawgeti(L, -1, static_cast<lua_Integer>(b->id)) == LUA_TUSERDATA &&
+            lua_touserdata(L, -1) == b) {
+            lua_pushnil(L);
+            lua_rawseti(L, -3, static_cast<lua_Integer>(b->id));
+        }
+        lua_pop(L, 2);
+    }
+    b->id = 0;
+    b->cell.reset();
+    b->owned.reset();
+}
+
+int InstanceGc(lua_State* L) {
+    auto* b = static_cast<ObjectBox*>(lua_touserdata(L, 1));
+    b->cell.reset();
+    b->owned.reset();
+    b->~ObjectBox();
+    return 0;
+}
+
+int InstanceClose(lua_State* L) {
+    if (ObjectBox* b = ToObjectBox(L, 1)) {
+        std::unique_ptr<Object> owned = std::move(b->owned);
+        Release(L, b);
+        owned.reset();
+    }
+    return 0;
+}
+
+int InstanceToString(lua_State* L) {
+    ObjectBox* b = ToObjectBox(L, 1);
+    if (!b) return luaL_tolstring(L, 1, nullptr), 1;
+    if (Object* o = Live(b))
+        lua_pushfstring(L, "%s: %s (%I)", b->type->name.c_str(), o->Name().c_str(),
+                        static_cast<lua_Integer>(o->InstanceId()));
+    else
+        lua_pushfstring(L, "%s: destroyed", b->type->name.c_str());
+    return 1;
+}
+
+// Every member of `type` and its bases, the most derived winning; methods as closures.
+void PushMemberTable(lua_State* L, const TypeInfo* type, bool statics) {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = type; t; t = t->base) chain.push_back(t);
+    lua_newtable(L);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (const auto& m : (*it)->members) {
+            if (m->isStatic != statics) continue;
+            if (statics && m->kind == MemberKind::Method) continue;  // those go on the class table itself
+            lua_pushlstring(L, m->name.data(), m->name.size());
+            if (m->kind == MemberKind::Method) {
+                lua_pushlightuserdata(L, const_cast<Member*>(m.get()));
+                lua_pushcclosure(L, &MethodCall, 1);
+            } else {
+                lua_pushlightuserdata(L, const_cast<Member*>(m.get()));
+            }
+            lua_rawset(L, -3);
+        }
+    }
+}
+
+void PushInstanceMeta(lua_State* L, const TypeInfo* type) {
+    EnvState& s = StateOf(L);
+    if (s.metaRefs.size() <= static_cast<std::size_t>(type->index))
+        s.metaRefs.resize(type->index + 1, LUA_NOREF);
+    int& ref = s.metaRefs[type->index];
+    if (ref != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    lua_createtable(L, 0, 8);
+    PushMemberTable(L, type, false);
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, &InstanceIndex, 1);
+    lua_setfield(L, -3, "__index");
+    lua_pushcclosure(L, &InstanceNewIndex, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushcfunction(L, &InstanceGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, &InstanceClose);
+    lua_setfield(L, -2, "__close");
+    lua_pushcfunction(L, &InstanceToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_pushstring(L, type->name.c_str());
+    lua_setfield(L, -2, "__name");
+    lua_pushstring(L, type->name.c_str());
+    lua_setfield(L, -2, "__metatable");  // scripts cannot replace __gc or reach the member table
+    lua_pushvalue(L, -1);
+    ref = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// The most derived registered class of an object whose own type is not registered.
+const TypeInfo* NearestType(const Object* obj) {
+    const TypeInfo* best = nullptr;
+    int bestDepth = -1;
+    for (const auto& t : Registry::Global().types()) {
+        if (!t->isObject || !t->cast(const_cast<Object*>(obj))) continue;
+        int depth = 0;
+        for (const TypeInfo* p = t.get(); p->base; p = p->base) ++depth;
+        if (depth > bestDepth) best = t.get(), bestDepth = depth;
+    }
+    return best;
+}
+
+const TypeInfo* DynamicType(const Object* obj, const TypeInfo* staticType) {
+    const Registry& r = Registry::Global();
+    if (const TypeInfo* t = r.Find(typeid(*obj))) return t;
+    const TypeInfo* near = NearestType(obj);
+    return near ? near : staticType;
+}
+
+// --- class tables: upvalue 1 is the static member table, 2 the type
+int ClassIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
+    const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return GetMember(L, *m, 0);
+}
+
+int ClassNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) {
+        lua_pop(L, 1);
+        lua_rawset(L, 1);  // scripts may hang their own things on a class table
+        return 0;
+    }
+    const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return SetMember(L, *m, 0, 3);
+}
+
+int ClassCall(lua_State* L) {
+    const TypeInfo* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    lua_remove(L, 1);  // the class table; arguments start at 1
+    Fail fail = Fail::None;
+    {
+        std::string message;
+        try {
+            for (const auto& o : type->constructors) {
+                if (!o.call) continue;
+                const int r = o.call(L, o, nullptr);
+                if (r >= 0) return r;
+            }
+            // A plain host class without a registered constructor still builds with no arguments.
+            if (type->constructors.empty() && lua_gettop(L) == 0 && type->make && !type->isComponent) {
+                PushOwnedObject(L, type->make(), type);
+                return 1;
+            }
+            fail = Fail::BadArgs;
+        } catch (...) {
+            if (detail::InLuaUnwind()) throw;
+            message = detail::HostErrorMessage();
+            fail = Fail::Host;
+        }
+        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
+    }
+    return Raise(L, fail, type, nullptr);
+}
+
+int ClassToString(lua_State* L) {
+    const TypeInfo* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    lua_pushfstring(L, "class %s", type->path.c_str());
+    return 1;
+}
+
+// Installs the members of the class table at `idx`: static methods on the table, static values and
+// the constructor through its metatable.
+void InstallClass(lua_State* L, int idx, const TypeInfo* type) {
+    idx = lua_absindex(L, idx);
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = type; t; t = t->base) chain.push_back(t);
+    // Instance methods too (`Class.Method(obj, ...)`), then static ones, which win a clash of names.
+    for (bool statics : {false, true}) {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            for (const auto& m : (*it)->members) {
+                if (m->isStatic != statics || m->kind != MemberKind::Method) continue;
+                lua_pushlstring(L, m->name.data(), m->name.size());
+                lua_pushlightuserdata(L, const_cast<Member*>(m.get()));
+                lua_pushcclosure(L, &MethodCall, 1);
+                lua_rawset(L, idx);
+            }
+        }
+    }
+    lua_createtable(L, 0, 5);
+    PushMemberTable(L, type, true);
+    const int statics = lua_gettop(L);
+    const std::pair<const char*, lua_CFunction> fns[] = {{"__index", &ClassIndex},
+                                                         {"__newindex", &ClassNewIndex},
+                                                         {"__call", &ClassCall},
+                                                         {"__tostring", &ClassToString}};
+    for (auto& [name, fn] : fns) {
+        lua_pushvalue(L, statics);
+        lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
+        lua_pushcclosure(L, fn, 2);
+        lua_setfield(L, statics - 1, name);
+    }
+    lua_pop(L, 1);
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, idx);
+}
+
+// First touch of a class table: install its members, then do what the script asked.
+int StubIndex(lua_State* L) {
+    InstallClass(L, 1, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1))));
+    lua_settop(L, 2);
+    lua_gettable(L, 1);
+    return 1;
+}
+int StubNewIndex(lua_State* L) {
+    InstallClass(L, 1, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1))));
+    lua_settop(L, 3);
+    lua_settable(L, 1);
+    return 0;
+}
+int StubCall(lua_State* L) {
+    InstallClass(L, 1, static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(1))));
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Leaves on the stack the table at the dotted `path` below the globals, creating missing levels,
+// and returns the last segment (the name to set in it).
+std::string WalkPath(lua_State* L, const std::string& path) {
+    lua_pushglobaltable(L);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = path.find('.', start);
+        if (dot == std::string::npos) return path.substr(start);
+        const std::string seg = path.substr(start, dot - start);
+        lua_pushlstring(L, seg.data(), seg.size());
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlstring(L, seg.data(), seg.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_remove(L, -2);
+        start = dot + 1;
+    }
+}
+
+void PublishClass(lua_State* L, const TypeInfo* type) {
+    EnvState& s = StateOf(L);
+    if (s.classRefs.size() <= static_cast<std::size_t>(type->index))
+        s.classRefs.resize(type->index + 1, LUA_NOREF);
+    if (s.classRefs[type->index] != LUA_NOREF) return;
+    const std::string leaf = WalkPath(L, type->path);
+    lua_newtable(L);  // the class table
+    lua_createtable(L, 0, 4);
+    const std::pair<const char*, lua_CFunction> stubs[] = {
+        {"__index", &StubIndex}, {"__newindex", &StubNewIndex}, {"__call", &StubCall}};
+    for (auto& [name, fn] : stubs) {
+        lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
+        lua_pushcclosure(L, fn, 1);
+        lua_setfield(L, -2, name);
+    }
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    s.classRefs[type->index] = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushlstring(L, leaf.data(), leaf.size());
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void PublishEnum(lua_State* L, const reflect::EnumInfo& e) {
+    const std::string leaf = WalkPath(L, e.path);
+    lua_createtable(L, 0, static_cast<int>(e.values.size()));
+    for (const auto& [name, value] : e.values) {
+        lua_pushinteger(L, static_cast<lua_Integer>(value));
+        lua_setfield(L, -2, name.c_str());
+    }
+    lua_pushlstring(L, leaf.data(), leaf.size());
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+ObjectBox* ToObjectBox(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(ObjectBox)) return nullptr;
+    auto* b = static_cast<ObjectBox*>(lua_touserdata(L, idx));
+    return b->magic == ObjectBox::kMagic ? b : nullptr;
+}
+
+Object* ToObject(lua_State* L, int idx, const TypeInfo* type) {
+    ObjectBox* b = ToObjectBox(L, idx);
+    if (!b || !b->type->IsA(type)) return nullptr;
+    return Live(b);
+}
+
+namespace {
+ObjectBox* NewBox(lua_State* L, Object* obj, const TypeInfo* type) {
+    EnvState& s = StateOf(L);
+    luaL_checkstack(L, 4, nullptr);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
+    auto* b = new (lua_newuserdatauv(L, sizeof(ObjectBox), 0)) ObjectBox();
+    PushInstanceMeta(L, type);
+    lua_setmetatable(L, -2);
+    b->type = type;
+    b->id = obj->InstanceId();
+    b->cell = obj->LifeCell();
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, static_cast<lua_Integer>(b->id));
+    lua_remove(L, -2);
+    s.tracked.push_back(b->id);
+    return b;
+}
+}  // namespace
+
+void PushObject(lua_State* L, Object* obj, const TypeInfo* staticType) {
+    if (!obj) {
+        lua_pushnil(L);
+        return;
+    }
+    EnvState& s = StateOf(L);
+    luaL_checkstack(L, 4, nullptr);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
+    if (lua_rawgeti(L, -1, static_cast<lua_Integer>(obj->InstanceId())) == LUA_TUSERDATA) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 2);
+    const TypeInfo* type = DynamicType(obj, staticType);
+    if (!type)
+        throw std::logic_error("no registered class for a host object of type " + Demangled(typeid(*obj)));
+    NewBox(L, obj, type);
+}
+
+void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* staticType) {
+    if (!obj) {
+        lua_pushnil(L);
+        return;
+    }
+    const TypeInfo* type = DynamicType(obj.get(), staticType);
+    if (!type) throw std::logic_error("no registered class for a host object");
+    ObjectBox* b = NewBox(L, obj.get(), type);
+    b->owned = std::move(obj);
+}
+
+void PublishRegistry(lua_State* L) {
+    EnvState& s = StateOf(L);
+    const Registry& r = Registry::Global();
+    if (s.publishedGeneration == r.generation()) return;
+    for (; s.publishedTypes < r.types().size(); ++s.publishedTypes)
+        PublishClass(L, r.types()[s.publishedTypes].get());
+    for (; s.publishedEnums < r.enums().size(); ++s.publishedEnums)
+        PublishEnum(L, *r.enums()[s.publishedEnums]);
+    s.publishedGeneration = r.generation();
+}
+
+void PushClassTable(lua_State* L, const TypeInfo* type) {
+    PublishRegistry(L);
+    EnvState& s = StateOf(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, s.classRefs.at(type->index));
+    if (lua_getmetatable(L, -1)) {
+        lua_getfield(L, -1, "__metatable");
+        const bool installed = lua_isboolean(L, -1);
+        lua_pop(L, 2);
+        if (!installed) InstallClass(L, -1, type);
+    }
+}
+
+void PushReflectValue(lua_State* L, const reflect::Value& v) {
+    std::visit(
+        [L](const auto& x) {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<X, std::monostate>)
+                lua_pushnil(L);
+            else if constexpr (std::is_same_v<X, Object*>)
+                PushObject(L, x, nullptr);
+            else
+                Stack<X>::Push(L, x);
+        },
+        v);
+}
+
+reflect::Value ToReflectValue(lua_State* L, int idx) {
+    switch (lua_type(L, idx)) {
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, idx) != 0;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, idx)) return static_cast<std::int64_t>(lua_tointeger(L, idx));
+            return static_cast<double>(lua_tonumber(L, idx));
+        case LUA_TSTRING:
+            return Stack<std::string>::Get(L, idx);
+        case LUA_TUSERDATA: {
+            if (ObjectBox* b = ToObjectBox(L, idx)) return Live(b);
+            if (Stack<Vector2>::Is(L, idx)) return Stack<Vector2>::Get(L, idx);
+            if (Stack<Vector3>::Is(L, idx)) return Stack<Vector3>::Get(L, idx);
+            if (Stack<Vector4>::Is(L, idx)) return Stack<Vector4>::Get(L, idx);
+            if (Stack<Quaternion>::Is(L, idx)) return Stack<Quaternion>::Get(L, idx);
+            return std::monostate{};
+        }
+        default:
+            return std::monostate{};
+    }
+}
+
+}  // namespace engine::lua

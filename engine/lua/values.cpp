@@ -1,0 +1,674 @@
+#include "engine/lua/values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/transform.h"
+#include "engine/lua/detail/state.h"
+
+namespace engine::lua {
+namespace {
+
+using detail::StateOf;
+
+struct KindDesc {
+    const char* name;
+    int size;           // floats used
+    const char* comps;  // single-letter component names, or null
+};
+constexpr KindDesc kKinds[] = {
+    {"Vector2", 2, "xy"},      {"Vector3", 3, "xyz"}, {"Vector4", 4, "xyzw"}, {"Color", 4, "rgba"},
+    {"Quaternion", 4, "xyzw"}, {"Ray", 6, nullptr},   {"Ray2D", 4, nullptr},  {"Bounds", 6, nullptr},
+};
+const KindDesc& Desc(ValueKind k) {
+    return kKinds[static_cast<int>(k)];
+}
+bool IsVectorLike(ValueKind k) {
+    return k == ValueKind::Vector2 || k == ValueKind::Vector3 || k == ValueKind::Vector4 ||
+           k == ValueKind::Color;
+}
+
+float* Check(lua_State* L, int idx, ValueKind k) {
+    float* d = ToValue(L, idx, k);
+    if (!d) luaL_typeerror(L, idx, Desc(k).name);
+    return d;
+}
+float Num(lua_State* L, int idx) {
+    return static_cast<float>(luaL_checknumber(L, idx));
+}
+float OptNum(lua_State* L, int idx, float def) {
+    return static_cast<float>(luaL_optnumber(L, idx, def));
+}
+
+glm::vec3 V3(const float* d) {
+    return {d[0], d[1], d[2]};
+}
+glm::vec2 V2(const float* d) {
+    return {d[0], d[1]};
+}
+glm::quat Q(const float* d) {
+    return glm::quat(d[3], d[0], d[1], d[2]);
+}
+void PushV3(lua_State* L, const glm::vec3& v) {
+    float* d = PushValue(L, ValueKind::Vector3);
+    d[0] = v.x, d[1] = v.y, d[2] = v.z;
+}
+void PushV2(lua_State* L, const glm::vec2& v) {
+    float* d = PushValue(L, ValueKind::Vector2);
+    d[0] = v.x, d[1] = v.y;
+}
+void PushQ(lua_State* L, const glm::quat& q) {
+    float* d = PushValue(L, ValueKind::Quaternion);
+    d[0] = q.x, d[1] = q.y, d[2] = q.z, d[3] = q.w;
+}
+
+int Comps(ValueKind k) {
+    return Desc(k).comps ? static_cast<int>(std::strlen(Desc(k).comps)) : 0;
+}
+
+// --- arithmetic of vectors and colours
+int Arith(lua_State* L, char op) {
+    ValueBox* a = ToValueBox(L, 1);
+    ValueBox* b = ToValueBox(L, 2);
+    if (a && a->kind == ValueKind::Quaternion) {
+        if (op != '*' || !b) return luaL_error(L, "unsupported Quaternion operation");
+        if (b->kind == ValueKind::Quaternion) {
+            PushQ(L, Q(a->v) * Q(b->v));
+            return 1;
+        }
+        if (b->kind == ValueKind::Vector3) {
+            PushV3(L, Q(a->v) * V3(b->v));
+            return 1;
+        }
+        return luaL_error(L, "a Quaternion multiplies a Quaternion or a Vector3");
+    }
+    ValueBox* v = a && IsVectorLike(a->kind) ? a : b;
+    if (!v || !IsVectorLike(v->kind)) return luaL_error(L, "unsupported operation on value types");
+    const int n = Comps(v->kind);
+    float x[4], y[4];
+    for (int side = 0; side < 2; ++side) {
+        float* out = side == 0 ? x : y;
+        const int idx = side + 1;
+        if (ValueBox* w = ToValueBox(L, idx)) {
+            if (w->kind != v->kind)
+                return luaL_error(L, "cannot mix %s and %s", Desc(v->kind).name, Desc(w->kind).name);
+            for (int i = 0; i < n; ++i) out[i] = w->v[i];
+        } else if (lua_type(L, idx) == LUA_TNUMBER && (op == '*' || op == '/')) {
+            const float s = static_cast<float>(lua_tonumber(L, idx));
+            for (int i = 0; i < n; ++i) out[i] = s;
+        } else {
+            return luaL_error(L, "invalid operand for %s arithmetic", Desc(v->kind).name);
+        }
+    }
+    float* r = PushValue(L, v->kind);
+    for (int i = 0; i < n; ++i) {
+        switch (op) {
+            case '+':
+                r[i] = x[i] + y[i];
+                break;
+            case '-':
+                r[i] = x[i] - y[i];
+                break;
+            case '*':
+                r[i] = x[i] * y[i];
+                break;
+            default:
+                r[i] = x[i] / y[i];
+                break;
+        }
+    }
+    return 1;
+}
+int Add(lua_State* L) {
+    return Arith(L, '+');
+}
+int Sub(lua_State* L) {
+    return Arith(L, '-');
+}
+int Mul(lua_State* L) {
+    return Arith(L, '*');
+}
+int Div(lua_State* L) {
+    return Arith(L, '/');
+}
+int Unm(lua_State* L) {
+    ValueBox* a = ToValueBox(L, 1);
+    if (!IsVectorLike(a->kind)) return luaL_error(L, "unsupported operation on %s", Desc(a->kind).name);
+    const ValueKind k = a->kind;
+    float src[4];
+    std::memcpy(src, a->v, sizeof(src));
+    float* r = PushValue(L, k);
+    for (int i = 0; i < Comps(k); ++i) r[i] = -src[i];
+    return 1;
+}
+int Eq(lua_State* L) {
+    ValueBox* a = ToValueBox(L, 1);
+    ValueBox* b = ToValueBox(L, 2);
+    bool eq = a && b && a->kind == b->kind;
+    for (int i = 0; eq && i < Desc(a->kind).size; ++i) eq = a->v[i] == b->v[i];
+    lua_pushboolean(L, eq);
+    return 1;
+}
+int ToString(lua_State* L) {
+    ValueBox* a = ToValueBox(L, 1);
+    char buf[256];
+    const float* v = a->v;
+    switch (a->kind) {
+        case ValueKind::Ray:
+            std::snprintf(buf, sizeof buf, "Origin: (%g, %g, %g), Dir: (%g, %g, %g)", v[0], v[1], v[2], v[3],
+                          v[4], v[5]);
+            break;
+        case ValueKind::Ray2D:
+            std::snprintf(buf, sizeof buf, "Origin: (%g, %g), Dir: (%g, %g)", v[0], v[1], v[2], v[3]);
+            break;
+        case ValueKind::Bounds:
+            std::snprintf(buf, sizeof buf, "Center: (%g, %g, %g), Extents: (%g, %g, %g)", v[0], v[1], v[2],
+                          v[3], v[4], v[5]);
+            break;
+        case ValueKind::Color:
+            std::snprintf(buf, sizeof buf, "RGBA(%g, %g, %g, %g)", v[0], v[1], v[2], v[3]);
+            break;
+        default: {
+            const int n = Comps(a->kind);
+            if (n == 2)
+                std::snprintf(buf, sizeof buf, "(%g, %g)", v[0], v[1]);
+            else if (n == 3)
+                std::snprintf(buf, sizeof buf, "(%g, %g, %g)", v[0], v[1], v[2]);
+            else
+                std::snprintf(buf, sizeof buf, "(%g, %g, %g, %g)", v[0], v[1], v[2], v[3]);
+        }
+    }
+    lua_pushstring(L, buf);
+    return 1;
+}
+
+float Length(const float* v, int n) {
+    float s = 0;
+    for (int i = 0; i < n; ++i) s += v[i] * v[i];
+    return std::sqrt(s);
+}
+void Normalized(const float* v, int n, float* out) {
+    const float m = Length(v, n);
+    for (int i = 0; i < n; ++i) out[i] = m > 1e-5f ? v[i] / m : 0.0f;
+}
+
+// Pushes a Vector3/Vector2 sub-part of a ray or bounds.
+void PushPart(lua_State* L, const float* d, int n) {
+    float* r = PushValue(L, n == 2 ? ValueKind::Vector2 : ValueKind::Vector3);
+    for (int i = 0; i < n; ++i) r[i] = d[i];
+}
+
+// __index of every value type; upvalue 1 is the kind's method table.
+int Index(lua_State* L) {
+    ValueBox* a = ToValueBox(L, 1);
+    std::size_t len = 0;
+    const char* key = lua_tolstring(L, 2, &len);
+    if (!key) return 0;
+    const std::string_view k(key, len);
+    const KindDesc& d = Desc(a->kind);
+    if (d.comps && len == 1) {
+        if (const char* p = std::strchr(d.comps, key[0])) {
+            lua_pushnumber(L, a->v[p - d.comps]);
+            return 1;
+        }
+    }
+    if (IsVectorLike(a->kind) && a->kind != ValueKind::Color) {
+        const int n = Comps(a->kind);
+        if (k == "magnitude") return lua_pushnumber(L, Length(a->v, n)), 1;
+        if (k == "sqrMagnitude") return lua_pushnumber(L, Length(a->v, n) * Length(a->v, n)), 1;
+        if (k == "normalized") {
+            float tmp[4];
+            Normalized(a->v, n, tmp);
+            float* r = PushValue(L, a->kind);
+            std::memcpy(r, tmp, sizeof(float) * n);
+            return 1;
+        }
+    } else if (a->kind == ValueKind::Quaternion) {
+        if (k == "eulerAngles") return PushV3(L, EulerAngles(Q(a->v))), 1;
+        if (k == "normalized") return PushQ(L, glm::normalize(Q(a->v))), 1;
+    } else if (a->kind == ValueKind::Ray || a->kind == ValueKind::Ray2D) {
+        const int n = a->kind == ValueKind::Ray ? 3 : 2;
+        if (k == "origin") return PushPart(L, a->v, n), 1;
+        if (k == "direction") return PushPart(L, a->v + n, n), 1;
+    } else if (a->kind == ValueKind::Bounds) {
+        const glm::vec3 c = V3(a->v), e = V3(a->v + 3);
+        if (k == "center") return PushV3(L, c), 1;
+        if (k == "extents") return PushV3(L, e), 1;
+        if (k == "size") return PushV3(L, e * 2.0f), 1;
+        if (k == "min") return PushV3(L, c - e), 1;
+        if (k == "max") return PushV3(L, c + e), 1;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    return 1;
+}
+
+int NewIndex(lua_State* L) {
+    ValueBox* a = ToValueBox(L, 1);
+    std::size_t len = 0;
+    const char* key = lua_tolstring(L, 2, &len);
+    const KindDesc& d = Desc(a->kind);
+    if (key && d.comps && len == 1) {
+        if (const char* p = std::strchr(d.comps, key[0])) {
+            a->v[p - d.comps] = Num(L, 3);
+            return 0;
+        }
+    }
+    const std::string_view k = key ? std::string_view(key, len) : std::string_view();
+    if (a->kind == ValueKind::Ray || a->kind == ValueKind::Ray2D) {
+        const int n = a->kind == ValueKind::Ray ? 3 : 2;
+        const ValueKind vk = n == 3 ? ValueKind::Vector3 : ValueKind::Vector2;
+        if (k == "origin" || k == "direction") {
+            const float* v = Check(L, 3, vk);
+            float* dst = a->v + (k == "origin" ? 0 : n);
+            for (int i = 0; i < n; ++i) dst[i] = v[i];
+            return 0;
+        }
+    } else if (a->kind == ValueKind::Bounds) {
+        if (k == "center" || k == "extents" || k == "size") {
+            const float* v = Check(L, 3, ValueKind::Vector3);
+            for (int i = 0; i < 3; ++i) {
+                if (k == "center")
+                    a->v[i] = v[i];
+                else if (k == "extents")
+                    a->v[3 + i] = v[i];
+                else
+                    a->v[3 + i] = v[i] * 0.5f;
+            }
+            return 0;
+        }
+    } else if (a->kind == ValueKind::Quaternion && k == "eulerAngles") {
+        const glm::quat q = Euler(V3(Check(L, 3, ValueKind::Vector3)));
+        a->v[0] = q.x, a->v[1] = q.y, a->v[2] = q.z, a->v[3] = q.w;
+        return 0;
+    }
+    return luaL_error(L, "%s has no writable field '%s'", d.name, key ? key : "?");
+}
+
+// --- methods and static functions
+int VSet(lua_State* L) {
+    ValueBox* a = ToValueBox(L, 1);
+    if (!a || !Desc(a->kind).comps) return luaL_typeerror(L, 1, "vector, colour or quaternion");
+    for (int i = 0; i < Comps(a->kind); ++i) a->v[i] = Num(L, i + 2);
+    return 0;
+}
+int VNormalize(lua_State* L) {  // in place
+    ValueBox* a = ToValueBox(L, 1);
+    if (!a || !IsVectorLike(a->kind)) return luaL_typeerror(L, 1, "vector");
+    float tmp[4];
+    Normalized(a->v, Comps(a->kind), tmp);
+    std::memcpy(a->v, tmp, sizeof(float) * Comps(a->kind));
+    return 0;
+}
+
+template <ValueKind K>
+int SDot(lua_State* L) {
+    const float* a = Check(L, 1, K);
+    const float* b = Check(L, 2, K);
+    float s = 0;
+    for (int i = 0; i < Comps(K); ++i) s += a[i] * b[i];
+    lua_pushnumber(L, s);
+    return 1;
+}
+template <ValueKind K>
+int SDistance(lua_State* L) {
+    const float* a = Check(L, 1, K);
+    const float* b = Check(L, 2, K);
+    float d[4];
+    for (int i = 0; i < Comps(K); ++i) d[i] = a[i] - b[i];
+    lua_pushnumber(L, Length(d, Comps(K)));
+    return 1;
+}
+template <ValueKind K>
+int SLerp(lua_State* L) {
+    float a[4], b[4];
+    std::memcpy(a, Check(L, 1, K), sizeof a);
+    std::memcpy(b, Check(L, 2, K), sizeof b);
+    const float t = std::clamp(Num(L, 3), 0.0f, 1.0f);
+    float* r = PushValue(L, K);
+    for (int i = 0; i < Comps(K); ++i) r[i] = a[i] + (b[i] - a[i]) * t;
+    return 1;
+}
+template <ValueKind K, int kOp>  // 0 scale, 1 min, 2 max
+int SComponentwise(lua_State* L) {
+    float a[4], b[4];
+    std::memcpy(a, Check(L, 1, K), sizeof a);
+    std::memcpy(b, Check(L, 2, K), sizeof b);
+    float* r = PushValue(L, K);
+    for (int i = 0; i < Comps(K); ++i)
+        r[i] = kOp == 0 ? a[i] * b[i] : kOp == 1 ? std::min(a[i], b[i]) : std::max(a[i], b[i]);
+    return 1;
+}
+template <ValueKind K>
+int SNormalize(lua_State* L) {
+    float a[4];
+    std::memcpy(a, Check(L, 1, K), sizeof a);
+    float* r = PushValue(L, K);
+    Normalized(a, Comps(K), r);
+    return 1;
+}
+int SCross(lua_State* L) {
+    const glm::vec3 r = glm::cross(V3(Check(L, 1, ValueKind::Vector3)), V3(Check(L, 2, ValueKind::Vector3)));
+    PushV3(L, r);
+    return 1;
+}
+int SAngle3(lua_State* L) {
+    const glm::vec3 a = V3(Check(L, 1, ValueKind::Vector3)), b = V3(Check(L, 2, ValueKind::Vector3));
+    const float den = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (den < 1e-15f) return lua_pushnumber(L, 0), 1;
+    lua_pushnumber(L, std::acos(std::clamp(glm::dot(a, b) / den, -1.0f, 1.0f)) * Rad2Deg);
+    return 1;
+}
+
+int QEuler(lua_State* L) {
+    glm::vec3 e;
+    if (const float* v = ToValue(L, 1, ValueKind::Vector3))
+        e = V3(v);
+    else
+        e = {Num(L, 1), Num(L, 2), Num(L, 3)};
+    PushQ(L, Euler(e));
+    return 1;
+}
+int QAngleAxis(lua_State* L) {
+    const float angle = Num(L, 1);
+    const glm::vec3 axis = V3(Check(L, 2, ValueKind::Vector3));
+    const float len = glm::length(axis);
+    PushQ(L, len < 1e-6f ? glm::quat(1, 0, 0, 0) : glm::angleAxis(angle * Deg2Rad, axis / len));
+    return 1;
+}
+int QInverse(lua_State* L) {
+    PushQ(L, glm::inverse(Q(Check(L, 1, ValueKind::Quaternion))));
+    return 1;
+}
+int QDot(lua_State* L) {
+    lua_pushnumber(L, glm::dot(Q(Check(L, 1, ValueKind::Quaternion)), Q(Check(L, 2, ValueKind::Quaternion))));
+    return 1;
+}
+int QAngle(lua_State* L) {
+    const float d = glm::dot(Q(Check(L, 1, ValueKind::Quaternion)), Q(Check(L, 2, ValueKind::Quaternion)));
+    lua_pushnumber(L, std::acos(std::min(std::fabs(d), 1.0f)) * 2.0f * Rad2Deg);
+    return 1;
+}
+int QSlerp(lua_State* L) {
+    const glm::quat a = Q(Check(L, 1, ValueKind::Quaternion)), b = Q(Check(L, 2, ValueKind::Quaternion));
+    PushQ(L, glm::slerp(a, b, std::clamp(Num(L, 3), 0.0f, 1.0f)));
+    return 1;
+}
+int QLookRotation(lua_State* L) {
+    const glm::vec3 f = V3(Check(L, 1, ValueKind::Vector3));
+    glm::vec3 up(0, 1, 0);
+    if (!lua_isnoneornil(L, 2)) up = V3(Check(L, 2, ValueKind::Vector3));
+    if (glm::length(f) < 1e-6f) return PushQ(L, glm::quat(1, 0, 0, 0)), 1;
+    PushQ(L, glm::quatLookAtLH(glm::normalize(f), up));
+    return 1;
+}
+
+int RayGetPoint(lua_State* L) {
+    ValueBox* a = ToValueBox(L, 1);
+    if (!a || (a->kind != ValueKind::Ray && a->kind != ValueKind::Ray2D)) return luaL_typeerror(L, 1, "Ray");
+    const float t = Num(L, 2);
+    if (a->kind == ValueKind::Ray)
+        PushV3(L, V3(a->v) + V3(a->v + 3) * t);
+    else
+        PushV2(L, V2(a->v) + V2(a->v + 2) * t);
+    return 1;
+}
+int BoundsContains(lua_State* L) {
+    const float* b = Check(L, 1, ValueKind::Bounds);
+    const glm::vec3 p = V3(Check(L, 2, ValueKind::Vector3));
+    const glm::vec3 lo = V3(b) - V3(b + 3), hi = V3(b) + V3(b + 3);
+    lua_pushboolean(L, glm::all(glm::greaterThanEqual(p, lo)) && glm::all(glm::lessThanEqual(p, hi)));
+    return 1;
+}
+void SetMinMax(float* b, const glm::vec3& lo, const glm::vec3& hi) {
+    const glm::vec3 c = (lo + hi) * 0.5f, e = (hi - lo) * 0.5f;
+    b[0] = c.x, b[1] = c.y, b[2] = c.z, b[3] = e.x, b[4] = e.y, b[5] = e.z;
+}
+int BoundsEncapsulate(lua_State* L) {  // in place, a point or a Bounds
+    float* b = Check(L, 1, ValueKind::Bounds);
+    glm::vec3 lo = V3(b) - V3(b + 3), hi = V3(b) + V3(b + 3);
+    if (const float* o = ToValue(L, 2, ValueKind::Bounds)) {
+        lo = glm::min(lo, V3(o) - V3(o + 3));
+        hi = glm::max(hi, V3(o) + V3(o + 3));
+    } else {
+        const glm::vec3 p = V3(Check(L, 2, ValueKind::Vector3));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    SetMinMax(b, lo, hi);
+    return 0;
+}
+int BoundsSetMinMax(lua_State* L) {
+    float* b = Check(L, 1, ValueKind::Bounds);
+    SetMinMax(b, V3(Check(L, 2, ValueKind::Vector3)), V3(Check(L, 3, ValueKind::Vector3)));
+    return 0;
+}
+
+// --- constructors: the class table is argument 1
+int NewVector(lua_State* L, ValueKind k, float def) {
+    float v[4];
+    for (int i = 0; i < Comps(k); ++i) v[i] = OptNum(L, i + 2, def);
+    std::memcpy(PushValue(L, k), v, sizeof(float) * Comps(k));
+    return 1;
+}
+int NewVector2(lua_State* L) {
+    return NewVector(L, ValueKind::Vector2, 0);
+}
+int NewVector3(lua_State* L) {
+    return NewVector(L, ValueKind::Vector3, 0);
+}
+int NewVector4(lua_State* L) {
+    return NewVector(L, ValueKind::Vector4, 0);
+}
+int NewColor(lua_State* L) {
+    const float v[4] = {OptNum(L, 2, 0), OptNum(L, 3, 0), OptNum(L, 4, 0), OptNum(L, 5, 1)};
+    std::memcpy(PushValue(L, ValueKind::Color), v, sizeof v);
+    return 1;
+}
+int NewQuaternion(lua_State* L) {
+    if (lua_gettop(L) == 1) return PushQ(L, glm::quat(1, 0, 0, 0)), 1;
+    const float v[4] = {Num(L, 2), Num(L, 3), Num(L, 4), Num(L, 5)};
+    std::memcpy(PushValue(L, ValueKind::Quaternion), v, sizeof v);
+    return 1;
+}
+int NewRay(lua_State* L) {
+    const glm::vec3 o = V3(Check(L, 2, ValueKind::Vector3));
+    const glm::vec3 d = V3(Check(L, 3, ValueKind::Vector3));
+    const float len = glm::length(d);
+    const glm::vec3 n = len > 1e-6f ? d / len : glm::vec3(0);
+    float* r = PushValue(L, ValueKind::Ray);
+    r[0] = o.x, r[1] = o.y, r[2] = o.z, r[3] = n.x, r[4] = n.y, r[5] = n.z;
+    return 1;
+}
+int NewRay2D(lua_State* L) {
+    const glm::vec2 o = V2(Check(L, 2, ValueKind::Vector2));
+    const glm::vec2 d = V2(Check(L, 3, ValueKind::Vector2));
+    const float len = glm::length(d);
+    const glm::vec2 n = len > 1e-6f ? d / len : glm::vec2(0);
+    float* r = PushValue(L, ValueKind::Ray2D);
+    r[0] = o.x, r[1] = o.y, r[2] = n.x, r[3] = n.y;
+    return 1;
+}
+int NewBounds(lua_State* L) {
+    const glm::vec3 c = V3(Check(L, 2, ValueKind::Vector3));
+    const glm::vec3 s = V3(Check(L, 3, ValueKind::Vector3));
+    float* r = PushValue(L, ValueKind::Bounds);
+    r[0] = c.x, r[1] = c.y, r[2] = c.z, r[3] = s.x * 0.5f, r[4] = s.y * 0.5f, r[5] = s.z * 0.5f;
+    return 1;
+}
+
+// Named constants on a class table; each read is a fresh copy, since values are mutable.
+struct Constant {
+    const char* name;
+    float v[4];
+};
+constexpr Constant kV2[] = {{"zero", {0, 0}},  {"one", {1, 1}},   {"up", {0, 1}},
+                            {"down", {0, -1}}, {"left", {-1, 0}}, {"right", {1, 0}}};
+constexpr Constant kV3[] = {{"zero", {0, 0, 0}},    {"one", {1, 1, 1}},   {"up", {0, 1, 0}},
+                            {"down", {0, -1, 0}},   {"left", {-1, 0, 0}}, {"right", {1, 0, 0}},
+                            {"forward", {0, 0, 1}}, {"back", {0, 0, -1}}};
+constexpr Constant kV4[] = {{"zero", {0, 0, 0, 0}}, {"one", {1, 1, 1, 1}}};
+constexpr Constant kColor[] = {
+    {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
+    {"red", {1, 0, 0, 1}},           {"green", {0, 1, 0, 1}},
+    {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.921568632f, 0.0156862754f, 1}},
+    {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+    {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+    {"clear", {0, 0, 0, 0}}};
+constexpr Constant kQuat[] = {{"identity", {0, 0, 0, 1}}};
+
+// __index of a class table: upvalue 1 the kind, upvalue 2 a light pointer to its constants.
+int ClassConstant(lua_State* L) {
+    const auto kind = static_cast<ValueKind>(lua_tointeger(L, lua_upvalueindex(1)));
+    const auto* list = static_cast<const Constant*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const auto count = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
+    const char* key = lua_tostring(L, 2);
+    if (!key) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(list[i].name, key) == 0) {
+            float* r = PushValue(L, kind);
+            std::memcpy(r, list[i].v, sizeof(float) * 4);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+struct Fn {
+    const char* name;
+    lua_CFunction fn;
+};
+
+void MakeKind(lua_State* L, ValueKind kind, lua_CFunction ctor, std::initializer_list<Fn> methods,
+              std::initializer_list<Fn> statics, const Constant* constants, int nConstants) {
+    auto& s = StateOf(L);
+    // metatable of the values
+    lua_createtable(L, 0, 12);
+    lua_createtable(L, 0, static_cast<int>(methods.size()));
+    for (auto& m : methods) {
+        lua_pushcfunction(L, m.fn);
+        lua_setfield(L, -2, m.name);
+    }
+    lua_pushcclosure(L, &Index, 1);
+    lua_setfield(L, -2, "__index");
+    const Fn meta[] = {
+        {"__newindex", &NewIndex}, {"__add", &Add}, {"__sub", &Sub}, {"__mul", &Mul},
+        {"__div", &Div},           {"__unm", &Unm}, {"__eq", &Eq},   {"__tostring", &ToString}};
+    for (auto& m : meta) {
+        lua_pushcfunction(L, m.fn);
+        lua_setfield(L, -2, m.name);
+    }
+    lua_pushstring(L, Desc(kind).name);
+    lua_setfield(L, -2, "__name");
+    lua_pushstring(L, Desc(kind).name);
+    lua_setfield(L, -2, "__metatable");
+    s.valueMeta[static_cast<int>(kind)] = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    // the class table engine.<Name>, on the table at the top of the stack
+    lua_createtable(L, 0, static_cast<int>(statics.size()));
+    for (auto& f : statics) {
+        lua_pushcfunction(L, f.fn);
+        lua_setfield(L, -2, f.name);
+    }
+    lua_createtable(L, 0, 3);
+    lua_pushcfunction(L, ctor);
+    lua_setfield(L, -2, "__call");
+    lua_pushinteger(L, static_cast<lua_Integer>(kind));
+    lua_pushlightuserdata(L, const_cast<Constant*>(constants));
+    lua_pushinteger(L, nConstants);
+    lua_pushcclosure(L, &ClassConstant, 3);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, -2, Desc(kind).name);
+}
+
+template <std::size_t N>
+constexpr int Count(const Constant (&)[N]) {
+    return static_cast<int>(N);
+}
+
+}  // namespace
+
+ValueBox* ToValueBox(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(ValueBox)) return nullptr;
+    auto* b = static_cast<ValueBox*>(lua_touserdata(L, idx));
+    return b->magic == ValueBox::kMagic ? b : nullptr;
+}
+
+float* ToValue(lua_State* L, int idx, ValueKind k) {
+    ValueBox* b = ToValueBox(L, idx);
+    return b && b->kind == k ? b->v : nullptr;
+}
+
+float* PushValue(lua_State* L, ValueKind k) {
+    auto* b = new (lua_newuserdatauv(L, sizeof(ValueBox), 0)) ValueBox();
+    b->kind = k;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, StateOf(L).valueMeta[static_cast<int>(k)]);
+    lua_setmetatable(L, -2);
+    return b->v;
+}
+
+void OpenValueTypes(lua_State* L) {
+    auto& s = StateOf(L);
+    s.valueMeta.assign(static_cast<int>(ValueKind::Count), LUA_NOREF);
+    lua_pushglobaltable(L);
+    if (lua_getfield(L, -1, "engine") != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, "engine");
+    }
+    using K = ValueKind;
+    MakeKind(L, K::Vector2, &NewVector2, {{"Set", &VSet}, {"Normalize", &VNormalize}},
+             {{"Dot", &SDot<K::Vector2>},
+              {"Distance", &SDistance<K::Vector2>},
+              {"Lerp", &SLerp<K::Vector2>},
+              {"Scale", &SComponentwise<K::Vector2, 0>},
+              {"Min", &SComponentwise<K::Vector2, 1>},
+              {"Max", &SComponentwise<K::Vector2, 2>},
+              {"Normalize", &SNormalize<K::Vector2>}},
+             kV2, Count(kV2));
+    MakeKind(L, K::Vector3, &NewVector3, {{"Set", &VSet}, {"Normalize", &VNormalize}},
+             {{"Dot", &SDot<K::Vector3>},
+              {"Cross", &SCross},
+              {"Angle", &SAngle3},
+              {"Distance", &SDistance<K::Vector3>},
+              {"Lerp", &SLerp<K::Vector3>},
+              {"Scale", &SComponentwise<K::Vector3, 0>},
+              {"Min", &SComponentwise<K::Vector3, 1>},
+              {"Max", &SComponentwise<K::Vector3, 2>},
+              {"Normalize", &SNormalize<K::Vector3>}},
+             kV3, Count(kV3));
+    MakeKind(L, K::Vector4, &NewVector4, {{"Set", &VSet}, {"Normalize", &VNormalize}},
+             {{"Dot", &SDot<K::Vector4>},
+              {"Distance", &SDistance<K::Vector4>},
+              {"Lerp", &SLerp<K::Vector4>},
+              {"Scale", &SComponentwise<K::Vector4, 0>},
+              {"Normalize", &SNormalize<K::Vector4>}},
+             kV4, Count(kV4));
+    MakeKind(L, K::Color, &NewColor, {{"Set", &VSet}}, {{"Lerp", &SLerp<K::Color>}}, kColor, Count(kColor));
+    MakeKind(L, K::Quaternion, &NewQuaternion, {{"Set", &VSet}},
+             {{"Euler", &QEuler},
+              {"AngleAxis", &QAngleAxis},
+              {"Inverse", &QInverse},
+              {"Dot", &QDot},
+              {"Angle", &QAngle},
+              {"Slerp", &QSlerp},
+              {"LookRotation", &QLookRotation}},
+             kQuat, Count(kQuat));
+    MakeKind(L, K::Ray, &NewRay, {{"GetPoint", &RayGetPoint}}, {}, nullptr, 0);
+    MakeKind(L, K::Ray2D, &NewRay2D, {{"GetPoint", &RayGetPoint}}, {}, nullptr, 0);
+    MakeKind(
+        L, K::Bounds, &NewBounds,
+        {{"Contains", &BoundsContains}, {"Encapsulate", &BoundsEncapsulate}, {"SetMinMax", &BoundsSetMinMax}},
+        {}, nullptr, 0);
+    lua_pop(L, 2);
+}
+
+}  // namespace engine::lua

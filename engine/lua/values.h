@@ -1,0 +1,40 @@
+// Value types: vectors, colours, quaternions, rays and bounds cross between C++ and Lua by copy, as
+// small userdata with no host object behind them. They live under the global table `engine`
+// (engine.Vector3, engine.Color, ...).
+#pragma once
+
+#include <cstdint>
+
+#include <lua.hpp>
+
+namespace engine::lua {
+
+enum class ValueKind : std::uint32_t {
+    Vector2,
+    Vector3,
+    Vector4,
+    Color,
+    Quaternion,
+    Ray,
+    Ray2D,
+    Bounds,
+    Count
+};
+
+struct ValueBox {
+    static constexpr std::uint32_t kMagic = 0x766f6b76u;
+    std::uint32_t magic = kMagic;
+    ValueKind kind = ValueKind::Vector3;
+    float v[6] = {};
+};
+
+// The components of the value at `idx` when it is of kind `k`, else null.
+float* ToValue(lua_State* L, int idx, ValueKind k);
+ValueBox* ToValueBox(lua_State* L, int idx);
+// Pushes a new value of kind `k` and returns its components to fill.
+float* PushValue(lua_State* L, ValueKind k);
+
+// Installs the value types' metatables and class tables (called by Env).
+void OpenValueTypes(lua_State* L);
+
+}  // namespace engine::lua

@@ -1,0 +1,112 @@
+// Value: the loosely typed value through which code that knows member names but not C++ types (the
+// scene loader, the scripts' slow path) reads and writes registered members.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+
+namespace engine::reflect {
+
+using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3, Vector4,
+                           Quaternion, Object*>;
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+
+// Conversion of one C++ type to and from Value. Types without a conversion have no generic access.
+template <class T, class = void>
+struct ValueOf {
+    static constexpr bool kSupported = false;
+};
+
+template <>
+struct ValueOf<bool> {
+    static constexpr bool kSupported = true;
+    static Value To(bool v) { return v; }
+    static bool From(const Value& v, bool& out) {
+        if (auto* b = std::get_if<bool>(&v)) return out = *b, true;
+        return false;
+    }
+};
+
+template <class T>
+struct ValueOf<T,
+               std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
+    static constexpr bool kSupported = true;
+    static Value To(T v) { return static_cast<std::int64_t>(v); }
+    static bool From(const Value& v, T& out) {
+        if (auto* i = std::get_if<std::int64_t>(&v)) return out = static_cast<T>(*i), true;
+        if (auto* d = std::get_if<double>(&v); d && *d == static_cast<double>(static_cast<std::int64_t>(*d)))
+            return out = static_cast<T>(static_cast<std::int64_t>(*d)), true;
+        return false;
+    }
+};
+
+template <class T>
+struct ValueOf<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static constexpr bool kSupported = true;
+    static Value To(T v) { return static_cast<double>(v); }
+    static bool From(const Value& v, T& out) {
+        if (auto* d = std::get_if<double>(&v)) return out = static_cast<T>(*d), true;
+        if (auto* i = std::get_if<std::int64_t>(&v)) return out = static_cast<T>(*i), true;
+        return false;
+    }
+};
+
+template <>
+struct ValueOf<std::string> {
+    static constexpr bool kSupported = true;
+    static Value To(const std::string& v) { return v; }
+    static bool From(const Value& v, std::string& out) {
+        if (auto* s = std::get_if<std::string>(&v)) return out = *s, true;
+        return false;
+    }
+};
+
+template <class T>
+struct ValueOf<T, std::enable_if_t<std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                                   std::is_same_v<T, Vector4> || std::is_same_v<T, Quaternion>>> {
+    static constexpr bool kSupported = true;
+    static Value To(const T& v) { return v; }
+    static bool From(const Value& v, T& out) {
+        if (auto* p = std::get_if<T>(&v)) return out = *p, true;
+        return false;
+    }
+};
+
+template <class T>
+struct ValueOf<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static constexpr bool kSupported = true;
+    static Value To(T* v) { return static_cast<Object*>(v); }
+    static bool From(const Value& v, T*& out) {
+        if (std::holds_alternative<std::monostate>(v)) return out = nullptr, true;
+        auto* o = std::get_if<Object*>(&v);
+        if (!o) return false;
+        if (!*o) return out = nullptr, true;
+        T* t = dynamic_cast<T*>(*o);
+        return t ? (out = t, true) : false;
+    }
+};
+
+template <class T>
+struct ValueOf<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static constexpr bool kSupported = true;
+    static Value To(const Ref<T>& v) { return static_cast<Object*>(v.Get()); }
+    static bool From(const Value& v, Ref<T>& out) {
+        T* p = nullptr;
+        if (!ValueOf<T*>::From(v, p)) return false;
+        out = Ref<T>(p);
+        return true;
+    }
+};
+
+}  // namespace engine::reflect

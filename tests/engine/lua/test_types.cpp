@@ -1,0 +1,47 @@
+#include "test_types.h"
+
+#include "engine/lua/bind.h"
+
+namespace vok_test {
+
+void RegisterTestTypes() {
+    using namespace engine;
+    if (reflect::Registry::Global().Has<Counter>()) return;
+    lua::Class<Counter, Object>("Counter")
+        .Constructor<>()
+        .Constructor([](int v) {
+            auto c = std::make_unique<Counter>();
+            c->value = v;
+            return c;
+        })
+        .Method("Add", &Counter::Add, reflect::Defaults(10))
+        .Method("Mix", [](Counter&, const std::string& s) { return s + "!"; })
+        .Method("Mix", [](Counter&, int a, int b) { return a * b; })
+        .Method("Fail", &Counter::Fail)
+        .Method("Offset", &Counter::Offset)
+        .Method("Store", [](Counter& c, std::function<void(int)> cb) { c.stored = std::move(cb); })
+        .Method("Fire",
+                [](Counter& c, int n) {
+                    if (c.stored) c.stored(n);
+                })
+        .Method("Stored", [](Counter& c) { return c.stored; })
+        .Method("Join",
+                [](Counter&, const std::string& sep, reflect::VarArgs<std::string> parts) {
+                    std::string out;
+                    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
+                    return out;
+                })
+        .Property("Value", &Counter::Value, &Counter::SetValue)
+        .Field("scale", &Counter::scale)
+        .Field("tint", &Counter::tint, reflect::Hint::Color)
+        .Static("motto", &Counter::motto)
+        .Static("Twice", [](int x) { return 2 * x; });
+    lua::Enum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Run", Mode::Run}});
+
+    reflect::Registry::Global()
+        .Class<Plain, Object>("Plain")
+        .Field("hp", &Plain::hp)
+        .Field("title", &Plain::title);
+}
+
+}  // namespace vok_test
