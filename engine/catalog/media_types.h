@@ -1,0 +1,21 @@
+// The asset types that need the renderer or the audio decoder: "texture" (PNG, JPEG, TGA, BMP),
+// "audio" (WAV, Ogg Vorbis... decoded to PCM), "mesh" (built-in primitives and glTF files) and "material"
+// (a shader name with property values). Also registers the render components that scene and prefab files
+// use (MeshFilter.mesh, MeshRenderer.materials). Call once at start-up, before the catalog loads.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/render/mesh.h"
+
+namespace engine::catalog {
+
+void RegisterMediaTypes();
+
+// The first mesh of a glTF file (JSON with embedded data URIs, or binary .glb), one submesh per primitive.
+// Throws CatalogError with the reader's reason.
+std::shared_ptr<Mesh> ReadGltfMesh(std::span<const std::uint8_t> bytes, bool binary, std::string name);
+
+}  // namespace engine::catalog

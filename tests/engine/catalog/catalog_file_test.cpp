@@ -1,0 +1,58 @@
+// Catalog files: what the pack tool writes reads back the same, and a catalog that lies about its bundles
+// is refused with the reason.
+#include <gtest/gtest.h>
+
+#include "engine/catalog/catalog_file.h"
+
+using namespace engine::catalog;
+
+namespace {
+
+const std::string kHash(64, 'a');
+
+TEST(CatalogFile, RoundTrip) {
+    CatalogFile c;
+    c.contentVersion = "7";
+    c.bundles.push_back({"b.bundle", 12, kHash});
+    c.assets.push_back({"text/a", "text", {"L", "M"}, "b.bundle", "text/a.txt", {}});
+    c.assets.push_back({"prefabs/p", "prefab", {}, "b.bundle", "prefabs/p.json", {"text/a"}});
+    c.assets.push_back({"meshes/cube", "mesh", {}, "", "primitive:cube", {}});
+    std::string json = WriteCatalog(c);
+    EXPECT_EQ(WriteCatalog(ParseCatalog(json, "x")), json);
+    auto back = ParseCatalog(json, "x");
+    EXPECT_EQ(back.assets[1].deps, std::vector<std::string>{"text/a"});
+    EXPECT_EQ(back.assets[0].labels, (std::vector<std::string>{"L", "M"}));
+}
+
+TEST(CatalogFile, RefusesInconsistentCatalogs) {
+    auto bundle = [](const std::string& name, const std::string& sha) {
+        return R"({"name": ")" + name + R"(", "size": 3, "sha256": ")" + sha + R"("})";
+    };
+    const std::string ok = bundle("b.bundle", kHash);
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"format": 2, "assets": []})", "unsupported catalog format"},
+        {R"({"format": 1, "bundles": [)" + bundle("b.bundle", "ABC") + R"(], "assets": []})",
+         "64 lower-case hex"},
+        {R"({"format": 1, "bundles": [)" + bundle("../b", kHash) + R"(], "assets": []})", "plain file name"},
+        {R"({"format": 1, "bundles": [)" + ok + "," + ok + R"(], "assets": []})", "listed twice"},
+        {R"({"format": 1, "assets": [{"address": "a", "type": "text", "bundle": "b.bundle", "entry": "a"}]})",
+         "bundle \"b.bundle\" is not listed"},
+        {R"({"format": 1, "bundles": [)" + ok +
+             R"(], "assets": [{"address": "a", "type": "text", "bundle": "b.bundle", "entry": "a", "deps": ["z"]}]})",
+         "needs \"z\", which is not listed"},
+        {R"({"format": 1, "assets": [{"address": "a", "type": "text", "entry": "a.txt"}]})",
+         "not a built-in primitive"},
+    };
+    for (auto& [json, expected] : cases) {
+        SCOPED_TRACE(json);
+        try {
+            ParseCatalog(json, "remote catalog");
+            ADD_FAILURE() << "accepted";
+        } catch (const CatalogError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("remote catalog: ", 0), 0u);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Scene and prefab files: a good file builds with every field and reference in place before Awake, and a
+// bad one names the file, the object and the field, leaving the scene as it was.
+#include <gtest/gtest.h>
+
+#include "engine/catalog/catalog_file.h"
+#include "engine/catalog/object_tree.h"
+#include "engine/core/engine.h"
+#include "tests/engine/catalog/test_components.h"
+
+using engine::catalog::CatalogError;
+using engine::catalog::ObjectTree;
+using testing_catalog::Spinner;
+using testing_catalog::TestTypes;
+
+namespace {
+
+std::shared_ptr<const ObjectTree> Parse(const std::string& json,
+                                        ObjectTree::Kind kind = ObjectTree::Kind::Prefab) {
+    return ObjectTree::Parse({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()},
+                             "prefabs/t.json", kind);
+}
+
+struct ObjectTreeFile : ::testing::Test {
+    engine::Engine engine;
+    engine::Scene* scene = engine.CreateScene("Main");
+    std::shared_ptr<engine::TextAsset> note =
+        std::make_shared<engine::TextAsset>("note", std::vector<std::uint8_t>{'h', 'i'});
+    ObjectTree::AssetLookup assets = [this](std::string_view a) -> std::shared_ptr<engine::Object> {
+        if (a == "text/note") return note;
+        return nullptr;
+    };
+};
+
+const char* kGood = R"({
+  "root": {
+    "id": "root", "name": "Root", "layer": 3, "position": [1, 2, 3], "euler": [0, 90, 0],
+    "components": [
+      { "type": "Spinner", "id": "spin", "fields": {
+          "speed": 2.5, "turns": 3, "loud": true, "label": "hello", "axis": [1, 0, 0],
+          "tilt": {"euler": [90, 0, 0]},
+          "target": {"ref": "child"}, "partner": {"ref": "child", "component": "Spinner"},
+          "pivot": {"ref": "child"}, "note": {"asset": "text/note"},
+          "friends": [{"ref": "child"}, {"ref": "root"}, null] } }
+    ],
+    "children": [
+      { "id": "child", "name": "Child", "active": false,
+        "components": [ { "type": "Spinner", "fields": { "partner": {"ref": "spin"} } } ] }
+    ]
+  }
+})";
+
+TEST_F(ObjectTreeFile, BuildsFieldsAndReferencesBeforeAwake) {
+    auto tree = Parse(kGood);
+    EXPECT_EQ(tree->addresses(), std::vector<std::string>{"text/note"});
+    auto roots = tree->Build(scene, nullptr, TestTypes(), assets);
+    ASSERT_EQ(roots.size(), 1u);
+    engine::GameObject* root = roots[0];
+    engine::GameObject* child = root->transform()->GetChild(0)->gameObject();
+    auto* s = root->GetComponent<Spinner>();
+    auto* cs = child->GetComponent<Spinner>();
+    ASSERT_TRUE(s && cs);
+    EXPECT_EQ(root->layer(), 3);
+    EXPECT_EQ(root->transform()->localPosition(), engine::Vector3(1, 2, 3));
+    EXPECT_FLOAT_EQ(s->speed, 2.5f);
+    EXPECT_EQ(s->turns, 3);
+    EXPECT_TRUE(s->loud);
+    EXPECT_EQ(s->label, "hello");
+    EXPECT_EQ(s->target.Get(), child);
+    EXPECT_EQ(s->partner.Get(), cs);
+    EXPECT_EQ(s->pivot.Get(), child->transform());
+    EXPECT_EQ(s->note, note);
+    ASSERT_EQ(s->friends.size(), 3u);
+    EXPECT_EQ(s->friends[1].Get(), root);
+    EXPECT_FALSE(s->friends[2]);
+    EXPECT_EQ(cs->partner.Get(), s);  // a reference by component id
+    // Awake of the active root saw its fields; the inactive child has not woken.
+    EXPECT_FLOAT_EQ(s->speedAtAwake, 2.5f);
+    EXPECT_TRUE(s->targetAtAwake);
+    EXPECT_FALSE(cs->awoken());
+    EXPECT_FALSE(child->activeSelf());
+}
+
+TEST_F(ObjectTreeFile, BadFilesNameFileObjectAndField) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"root": {"name": "R", "components": [{"type": "Nope"}]}})",
+         R"(prefabs/t.json: object "R": component "Nope": no component type of that name)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"sped": 1}}]}})",
+         R"(prefabs/t.json: object "R": component "Spinner": field "sped": no such field)"},
+        {R"({"root": {"name": "R", "children": [{"name": "C", "components": [{"type": "Spinner", "fields": {"speed": "fast"}}]}]}})",
+         R"(prefabs/t.json: object "R/C": component "Spinner": field "speed": expected a number)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"turns": 1.5}}]}})",
+         R"(field "turns": expected a whole number)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"axis": [1, 2]}}]}})",
+         R"(field "axis": expected a list of 3 numbers)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"target": {"ref": "ghost"}}}]}})",
+         R"(object "R": component "Spinner": field "target": reference "ghost" names nothing in this file)"},
+        {R"({"root": {"id": "r", "name": "R", "components": [{"type": "Spinner", "fields": {"partner": {"ref": "r", "component": "Marker"}}}]}})",
+         R"(field "partner": object "R" has no Marker component)"},
+        {R"({"root": {"id": "r", "name": "R", "components": [{"type": "Marker"}, {"type": "Spinner", "fields": {"partner": {"ref": "r", "component": "Marker"}}}]}})",
+         R"(object "R": component "Spinner": field "partner": )"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"note": {"asset": "text/missing"}}}]}})",
+         R"(field "note": asset "text/missing" is not loaded)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"note": {"ref": "x"}}}]}})",
+         R"(field "note": expected an asset)"},
+        {R"({"root": {"name": "R", "layer": "NoSuchLayer"}})",
+         R"(prefabs/t.json: object "R": no layer named "NoSuchLayer")"},
+        {R"({"root": {"id": "a", "name": "R", "children": [{"id": "a", "name": "C"}]}})",
+         R"(object "R/C": id "a" is used twice)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto tree = Parse(c.json);
+        std::size_t before = scene->GetRootGameObjects().size();
+        try {
+            tree->Build(scene, nullptr, TestTypes(), assets);
+            ADD_FAILURE() << "built";
+        } catch (const CatalogError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        engine.Step(0.016f);
+        EXPECT_EQ(scene->GetRootGameObjects().size(), before);  // nothing stays behind
+    }
+}
+
+TEST_F(ObjectTreeFile, MalformedFilesFailWhileParsing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{", "prefabs/t.json: not JSON"},
+        {R"({"objects": []})", "a prefab needs a \"root\" object"},
+        {R"({"root": {"name": "R", "colour": 1}})", R"(object "R": unknown key "colour")"},
+        {R"({"root": {"name": "R", "position": [0, 1]}})",
+         R"(object "R": position must be a list of 3 numbers)"},
+        {R"({"root": {"name": "R", "children": [{"name": "C", "active": "yes"}]}})",
+         R"(object "R/C": active must be true or false)"},
+    };
+    for (auto& [json, expected] : cases) {
+        SCOPED_TRACE(json);
+        try {
+            Parse(json);
+            ADD_FAILURE() << "parsed";
+        } catch (const CatalogError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(ObjectTreeFile, SceneFileWithNestedPrefab) {
+    auto prefab = std::make_shared<engine::catalog::ObjectTreeAsset>(
+        Parse(R"({"root": {"name": "Crate", "components": [{"type": "Spinner", "fields": {"speed": 4}}]}})"));
+    ObjectTree::AssetLookup lookup = [&](std::string_view a) -> std::shared_ptr<engine::Object> {
+        return a == "prefabs/crate" ? prefab : nullptr;
+    };
+    auto tree = Parse(R"({"name": "S", "objects": [
+        {"prefab": "prefabs/crate", "name": "A", "position": [1, 0, 0]},
+        {"name": "Plain", "components": [{"type": "Marker", "fields": {"tag": "t"}}]}]})",
+                      ObjectTree::Kind::Scene);
+    EXPECT_EQ(tree->name(), "S");
+    EXPECT_EQ(tree->addresses(), std::vector<std::string>{"prefabs/crate"});
+    auto roots = tree->Build(scene, nullptr, TestTypes(), lookup);
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0]->Name(), "A");
+    EXPECT_EQ(roots[0]->transform()->localPosition(), engine::Vector3(1, 0, 0));
+    ASSERT_TRUE(roots[0]->GetComponent<Spinner>());
+    EXPECT_FLOAT_EQ(roots[0]->GetComponent<Spinner>()->speedAtAwake, 4.f);
+    EXPECT_EQ(roots[1]->GetComponent<testing_catalog::Marker>()->tag, "t");
+
+    auto missing = Parse(R"({"name": "S", "objects": [{"prefab": "prefabs/other", "name": "B"}]})",
+                         ObjectTree::Kind::Scene);
+    try {
+        missing->Check(TestTypes(), lookup);
+        ADD_FAILURE() << "checked";
+    } catch (const CatalogError& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      R"(prefabs/t.json: object "B": prefab "prefabs/other" is not a loaded prefab)"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
