@@ -6,7 +6,7 @@
 
 #include "engine/catalog/asset_types.h"
 #include "engine/catalog/bundle.h"
-#include "engine/catalog/component_registry.h"
+#include "engine/catalog/registry_components.h"
 #include "engine/catalog/object_tree.h"
 #include "engine/catalog/static_properties.h"
 #include "engine/catalog/worker_pool.h"
@@ -149,7 +149,7 @@ struct AssetCatalog::Impl {
     std::unique_ptr<WorkerPool> pool;
 
     Impl(AssetCatalog& s, CatalogOptions& opt)
-        : self(s), o(opt), types(opt.components ? *opt.components : BuiltinComponents()) {
+        : self(s), o(opt), types(opt.components ? *opt.components : DefaultComponentTypes()) {
         if (o.http) {
             http = o.http;
         } else if (!o.remoteLoadPath.empty()) {

@@ -54,7 +54,7 @@ struct CatalogOptions {
     std::filesystem::path cacheDir;
     // The client for downloads; null: the catalog makes and polls one of its own.
     http::HttpClient* http = nullptr;
-    // The component types scene and prefab files are read with; null: BuiltinComponents().
+    // The component types scene and prefab files are read with; null: DefaultComponentTypes().
     const ComponentTypes* components = nullptr;
     int workers = 2;
     std::chrono::milliseconds downloadTimeout{std::chrono::minutes(5)};

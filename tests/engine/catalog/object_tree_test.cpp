@@ -4,7 +4,9 @@
 
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/object_tree.h"
+#include "engine/catalog/registry_components.h"
 #include "engine/core/engine.h"
+#include "engine/reflect/registry.h"
 #include "tests/engine/catalog/test_components.h"
 
 using engine::catalog::CatalogError;
@@ -175,6 +177,50 @@ TEST_F(ObjectTreeFile, SceneFileWithNestedPrefab) {
     } catch (const CatalogError& e) {
         EXPECT_NE(std::string(e.what()).find(
                       R"(prefabs/t.json: object "B": prefab "prefabs/other" is not a loaded prefab)"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A component known only to the type registry that scripts use: files set the same fields.
+struct Scripted : engine::Behaviour {
+    float speed = 1;
+    std::string title;
+    engine::Ref<engine::GameObject> other;
+};
+
+TEST_F(ObjectTreeFile, TypeRegistryComponentsAreSettableFromFiles) {
+    static bool registered = [] {
+        engine::reflect::Registry::Global()
+            .Class<Scripted>("tests.Scripted")
+            .Field("speed", &Scripted::speed)
+            .Field("title", &Scripted::title)
+            .Field("other", &Scripted::other);
+        return true;
+    }();
+    (void)registered;
+    const auto& types = engine::catalog::DefaultComponentTypes();
+    auto tree = Parse(R"({"root": {"id": "r", "name": "R", "components": [
+        {"type": "Scripted", "fields": {"speed": 7, "title": "t", "other": {"ref": "r"}}}]}})");
+    auto roots = tree->Build(scene, nullptr, types, assets);
+    auto* s = roots.at(0)->GetComponent<Scripted>();
+    ASSERT_TRUE(s);
+    EXPECT_FLOAT_EQ(s->speed, 7.f);
+    EXPECT_EQ(s->title, "t");
+    EXPECT_EQ(s->other.Get(), roots[0]);
+
+    auto bad =
+        Parse(R"({"root": {"name": "R", "components": [{"type": "Scripted", "fields": {"title": 3}}]}})");
+    try {
+        bad->Build(scene, nullptr, types, assets);
+        ADD_FAILURE() << "built";
+    } catch (const CatalogError& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      R"(object "R": component "Scripted": field "title": expected a string)"),
                   std::string::npos)
             << e.what();
     }
