@@ -1,0 +1,77 @@
+#include "shell/script/script.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "shell/script/lua_script_mgr.h"
+
+int Script::PhysicsRate(float fixedDeltaTime) {
+    const float q = 1.0f / fixedDeltaTime;
+    // Outside the 32-bit range (infinity and NaN included) the conversion gives the minimum, as the
+    // processor's truncating conversion does; the check keeps the C++ conversion defined.
+    if (!(q > -2147483904.0f && q < 2147483648.0f)) return std::numeric_limits<int>::min();
+    return static_cast<int>(q);
+}
+
+void Script::Awake() {
+    _scriptMgr = LuaScriptMgr::Instance;
+    try {
+        if (!_scriptMgr) throw std::logic_error("no script host (LuaScriptMgr) exists");
+        _scriptMgr->Startup("GameMgr");
+    } catch (const std::exception& e) {
+        engine::log::Error(e.what());
+        removed_ = true;
+        // Marked now: the engine calls it no more and removes it at the end of the frame.
+        engine::Destroy(this);
+        return;
+    }
+
+    LuaScriptMgr& mgr = *_scriptMgr;
+    _LuaFuncInit = mgr.GetFunctionFloat("gameInit");
+    _LuaFuncPause = mgr.GetFunction("gamePause");
+    _LuaFuncKeyEvent = mgr.GetFunctionInt("gameKeyEvent");
+    _LuaFuncShortcutDown = mgr.GetFunctionFloat("I_ShotcutDown");
+    _LuaFuncFocus = mgr.GetFunction("gameFocus");
+    _LuaFuncRelease = mgr.GetFunction("gameRelease");
+    _LuaFuncUpdate = mgr.GetFunctionFloat("gameUpdate");
+    _LuaFuncLateUpdate = mgr.GetFunctionFloat("gameLateUpdate");
+    _LuaFuncFixedUpdate = mgr.GetFunctionFloat("gameFixedUpdate");
+
+    if (_LuaFuncInit && _LuaFuncPause && _LuaFuncFocus && _LuaFuncRelease && _LuaFuncUpdate &&
+        _LuaFuncLateUpdate && _LuaFuncKeyEvent && _LuaFuncShortcutDown) {
+        _LuaFuncInit(static_cast<float>(PhysicsRate(engine::Time().fixedDeltaTime)));
+        mgr.CallFunction("Start");
+    }
+}
+
+void Script::Update() {
+    if (removed_) return;
+    if (EscapeKeyDown && EscapeKeyDown()) InvokeIfSet(_LuaFuncKeyEvent, kEscapeKeyCode);
+    InvokeIfSet(_LuaFuncUpdate, engine::Time().deltaTime);
+}
+
+void Script::LateUpdate() {
+    if (removed_) return;
+    const engine::TimeState& t = engine::Time();
+    if (t.deltaTime <= t.smoothDeltaTime && _scriptMgr) _scriptMgr->Env().Tick();
+    InvokeIfSet(_LuaFuncLateUpdate, t.deltaTime);
+}
+
+void Script::FixedUpdate() {
+    if (removed_) return;
+    InvokeIfSet(_LuaFuncFixedUpdate, engine::Time().fixedDeltaTime);
+}
+
+void Script::OnApplicationPause(bool paused) {
+    if (removed_) return;
+    InvokeIfSet(paused ? _LuaFuncPause : _LuaFuncFocus);
+}
+
+void Script::OnApplicationQuit() {
+    if (removed_) return;
+    InvokeIfSet(_LuaFuncRelease);
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "script_fixture.h"
+#include "shell/script/script.h"
+
+namespace {
+
+// The eight required globals and the optional physics one, each appending to `log`.
+const char* kAllGlobals = R"(
+    log = {}
+    local function rec(s) log[#log + 1] = s end
+    function gameInit(rate) rec("init" .. tostring(math.tointeger(rate))) end
+    function Start() rec("start") end
+    function gameUpdate(dt) rec("update") end
+    function gameLateUpdate(dt) rec("late") end
+    function gameFixedUpdate(dt) rec("fixed") end
+    function gameKeyEvent(k) rec("key" .. k) end
+    function gamePause() rec("pause") end
+    function gameFocus() rec("focus") end
+    function gameRelease() rec("release") end
+    function I_ShotcutDown() rec("shortcut") end
+)";
+
+class ScriptBridgeTest : public ScriptHostTest {
+protected:
+    ScriptBridgeTest() {
+        Script::EscapeKeyDown = [this] { return escape.WentDown(); };
+        engine.time().fixedDeltaTime = 0.02f;
+    }
+    ~ScriptBridgeTest() override { Script::EscapeKeyDown = nullptr; }
+
+    Script* AddBridge() {
+        go = engine::GameObject::Create("boot");
+        return go->AddComponent<Script>();
+    }
+    void ClearLog() { host->DoString("log = {}", "t"); }
+
+    KeyEdge escape;
+    engine::GameObject* go = nullptr;
+};
+
+TEST(ScriptPhysicsRate, FollowsFloatDivisionAndTruncation) {
+    const std::pair<float, int> cases[] = {
+        {0.02f, 50},   {1.0f / 60.0f, 59}, {0.0f, INT_MIN}, {1e-12f, INT_MIN},
+        {-0.02f, -50}, {0.5f, 2},          {3.0f, 0},
+    };
+    for (auto [step, rate] : cases) EXPECT_EQ(Script::PhysicsRate(step), rate) << step;
+}
+
+TEST_F(ScriptBridgeTest, AllRequiredGlobalsGiveInitThenStartThenFrames) {
+    modules["GameMgr"] = kAllGlobals;
+    AddBridge();
+    EXPECT_EQ(Log(), "init50 start");
+    ClearLog();
+    engine.Step(0.02f);  // physics steps reach a behaviour once it has started
+    engine.Step(0.02f);
+    EXPECT_EQ(Log(), "update late fixed update late");
+}
+
+TEST_F(ScriptBridgeTest, WithoutGameKeyEventNeitherInitNorStartButFramesRun) {
+    modules["GameMgr"] = std::string(kAllGlobals) + "gameKeyEvent = nil";
+    AddBridge();
+    EXPECT_EQ(Log(), "");
+    escape.SetHeld(true);
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    EXPECT_EQ(Log(), "update late fixed update late");
+}
+
+TEST_F(ScriptBridgeTest, WithoutGameFixedUpdateStartupRunsAndPhysicsStepsCallNothing) {
+    modules["GameMgr"] = std::string(kAllGlobals) + "gameFixedUpdate = nil";
+    AddBridge();
+    EXPECT_EQ(Log(), "init50 start");
+    engine.Step(0.02f);
+    ClearLog();
+    engine.Step(0.04f);
+    EXPECT_EQ(Log(), "update late");
+}
+
+TEST_F(ScriptBridgeTest, EscapeGoesBeforeTheFrameUpdateOncePerPress) {
+    modules["GameMgr"] = kAllGlobals;
+    AddBridge();
+    engine.Step(0.02f);
+    ClearLog();
+    escape.SetHeld(true);
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    escape.SetHeld(false);
+    engine.Step(0.02f);
+    escape.SetHeld(true);
+    engine.Step(0.02f);
+    EXPECT_EQ(Log(), "fixed key27 update late fixed update late fixed update late fixed key27 update late");
+}
+
+TEST_F(ScriptBridgeTest, ASlowFrameSkipsTheTickButStillCallsLateUpdate) {
+    modules["GameMgr"] = kAllGlobals;
+    AddBridge();
+    engine.Step(0.02f);
+    auto dropped = host->GetFunction("gamePause");  // a reference the tick will release
+    dropped = nullptr;
+    ASSERT_EQ(host->Env().PendingReleases(), 1u);
+    ClearLog();
+    engine.Step(0.1f);  // slower than the smoothed frame time
+    EXPECT_EQ(host->Env().PendingReleases(), 1u);
+    EXPECT_NE(Log().find("late"), std::string::npos);
+    engine.Step(0.02f);  // back under the smoothed time, which still remembers the slow frame
+    EXPECT_EQ(host->Env().PendingReleases(), 0u);
+}
+
+TEST_F(ScriptBridgeTest, PauseResumeAndQuit) {
+    modules["GameMgr"] = kAllGlobals;
+    AddBridge();
+    ClearLog();
+    engine.SetPaused(true);
+    engine.SetPaused(false);
+    engine.Quit();
+    engine.Quit();
+    EXPECT_EQ(Log(), "pause focus release");
+}
+
+TEST_F(ScriptBridgeTest, AMissingEntryModuleLogsAnErrorAndRemovesTheBridge) {
+    engine::log::Capture capture;
+    host->DoString(kAllGlobals, "predefined");  // present, yet never called
+    ClearLog();
+    Script* bridge = AddBridge();
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "module 'GameMgr' not found"));
+    EXPECT_TRUE(bridge->IsMarkedForDestroy());
+    engine.Step(0.02f);
+    engine.SetPaused(true);
+    engine.Quit();
+    EXPECT_EQ(go->GetComponent<Script>(), nullptr);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(ScriptBridgeTest, AFrameErrorIsLoggedAndTheNextFrameCallsAgain) {
+    modules["GameMgr"] = std::string(kAllGlobals) + R"(
+        local n = 0
+        function gameUpdate() n = n + 1; log[#log + 1] = "u" .. n; if n == 1 then error("frame failed") end end)";
+    AddBridge();
+    ClearLog();
+    engine::log::Capture capture;
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "frame failed"));
+    EXPECT_EQ(Log(), "u1 late fixed u2 late");
+}
+
+}  // namespace
