@@ -64,7 +64,7 @@ TEST_F(AndroidDevicesJvm, ListsTheHostsDeviceInformationWithoutLoggingTheKey) {
     EXPECT_EQ(d->GetDeviceInfo("deviceName", ""), name);
     EXPECT_TRUE(android->IsShenHe());
     EXPECT_EQ(d->CallNative("calls", ""), "[\"hideLoading:\"]");
-    EXPECT_EQ(d->CallNative("listDeviceInfo", "").find(kKey) != std::string::npos, true);
+    EXPECT_NE(d->CallNative("listDeviceInfo", "").find(kKey), std::string::npos) << "the caller gets the key";
     for (auto& line : cap.Texts()) EXPECT_EQ(line.find(kKey), std::string::npos) << line;
     EXPECT_THROW(d->CallNative("throw", "from Java"), engine::java::JavaException);
 }

@@ -207,6 +207,21 @@ TEST_F(FakeAdvertTest, ASignedAdvertCallEarnsTheServersRedBag) {
     EXPECT_EQ(sign.substr(sign.size() - 6), "-101-0");
 }
 
+TEST_F(FakeAdvertTest, TwoAdvertsRunSideBySideAndTheirCallsQueue) {
+    auto* d = Boot({AccessKeyAsset(kKey)});
+    MakeQueue(*d);
+    d->CallNativeAsync("callNativeVideo", R"({"position":1})");
+    e.Step(0.2f);
+    d->CallNativeAsync("callNativeVideo", R"({"position":2})");
+    ASSERT_TRUE(Run([&] { return events.size() == 2; }));
+    EXPECT_FALSE(ads->activeSelf());
+    auto log = server->Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].path, "/vantigo/look/ad/video?position=1");
+    EXPECT_EQ(log[1].path, "/vantigo/look/ad/video?position=2");
+    EXPECT_EQ(log[1].status, 200) << log[1].note;
+}
+
 TEST_F(FakeAdvertTest, TheAdvertCodeIsASetting) {
     FakeDevicesSettings s;
     s.advertCode = "999";
