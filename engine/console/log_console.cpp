@@ -40,7 +40,8 @@ struct ImGuiHost {
     }
     void Shutdown() {
         if (!ready) return;
-        ImGui_ImplOpenGL3_Shutdown();
+        // The GL objects die with their context; only a live one may be asked to delete them.
+        if (SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
         ready = false;
