@@ -3,12 +3,13 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/core/engine.h"
 #include "engine/java/java.h"
