@@ -61,6 +61,17 @@ TEST_F(HostMessages, EveryReceiverOfTheObjectGetsIt) {
     EXPECT_EQ(events, (std::vector<std::string>{"a:t", "b:t"}));
 }
 
+TEST_F(HostMessages, TheBootObjectKeptAcrossSceneLoadsStillReceives) {
+    boot->AddComponent<Recorder>(&events);
+    e.DontDestroyOnLoad(boot);
+    e.LoadScene("Level", engine::LoadSceneMode::Single, [](engine::Scene&) {});
+    e.Step(0.016f);
+    events.clear();
+    PostHostMessage({"Launcher", "RoroCall", "t"});
+    EXPECT_EQ(dispatcher.Deliver(), 1u);
+    EXPECT_EQ(events, (std::vector<std::string>{"t"}));
+}
+
 TEST_F(HostMessages, UndeliverableMessagesAreLoggedByNameAndDropped) {
     boot->AddComponent<Recorder>(&events);
     engine::GameObject* hidden = engine::GameObject::Create("Hidden");
