@@ -1,0 +1,215 @@
+// The binding layer against hand-written Lua C API code doing the same work, in the same run:
+//   BM_MemberCall_*     obj:Add(i, 2) through the binding vs a hand-written method on a userdata
+//   BM_FreeCall_*       Bench.Mul(i, 2) (a static) vs a plain lua_CFunction
+//   BM_Property_*       o.value = o.value + 1 vs hand-written __index/__newindex
+//   BM_ActionFloat_*    C++ calling a Lua function through a looked-up ACTION_FLOAT vs raw lua_pcall
+//   BM_Vector3Crossing  a Vector3 from Lua to a C++ method and back
+// Each Lua-side benchmark runs a loop of kCalls calls per iteration; "per_call" is the time of one.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <lua.hpp>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/lua/bind.h"
+#include "engine/lua/env.h"
+#include "engine/lua/globals.h"
+
+namespace {
+
+constexpr int kCalls = 1000;
+
+struct Bench : engine::Object {
+    double acc = 0;
+    double value = 0;
+    double Add(double a, double b) { return acc += a * b; }
+    double Value() const { return value; }
+    void SetValue(double v) { value = v; }
+    engine::Vector3 Echo(engine::Vector3 v) const { return v * 2.0f; }
+};
+
+void Register() {
+    if (engine::reflect::Registry::Global().Has<Bench>()) return;
+    engine::lua::Class<Bench>("Bench")
+        .Method("Add", &Bench::Add)
+        .Method("Echo", &Bench::Echo)
+        .Property("value", &Bench::Value, &Bench::SetValue)
+        .Static("Mul", [](double a, double b) { return a * b; });
+}
+
+// --- the hand-written baseline: a userdata holding a pointer, methods in a table, fields by strcmp
+const char* kRawMeta = "RawBench";
+Bench* CheckRaw(lua_State* L) {
+    return *static_cast<Bench**>(luaL_checkudata(L, 1, kRawMeta));
+}
+int RawAdd(lua_State* L) {
+    Bench* b = CheckRaw(L);
+    lua_pushnumber(L, b->Add(luaL_checknumber(L, 2), luaL_checknumber(L, 3)));
+    return 1;
+}
+// The usual hand-written method binding: __index is the methods table itself.
+const char* kRawMethodMeta = "RawBenchMethods";
+int RawMethodAdd(lua_State* L) {
+    Bench* b = *static_cast<Bench**>(luaL_checkudata(L, 1, kRawMethodMeta));
+    lua_pushnumber(L, b->Add(luaL_checknumber(L, 2), luaL_checknumber(L, 3)));
+    return 1;
+}
+int RawMul(lua_State* L) {
+    lua_pushnumber(L, luaL_checknumber(L, 1) * luaL_checknumber(L, 2));
+    return 1;
+}
+int RawIndex(lua_State* L) {
+    Bench* b = CheckRaw(L);
+    const char* k = luaL_checkstring(L, 2);
+    if (std::strcmp(k, "value") == 0) {
+        lua_pushnumber(L, b->Value());
+        return 1;
+    }
+    lua_getmetatable(L, 1);
+    lua_getfield(L, -1, "methods");
+    lua_getfield(L, -1, k);
+    return 1;
+}
+int RawNewIndex(lua_State* L) {
+    Bench* b = CheckRaw(L);
+    const char* k = luaL_checkstring(L, 2);
+    if (std::strcmp(k, "value") == 0) {
+        b->SetValue(luaL_checknumber(L, 3));
+        return 0;
+    }
+    return luaL_error(L, "no field %s", k);
+}
+
+struct Fixture {
+    Fixture() {
+        Register();
+        env = std::make_unique<engine::lua::Env>();
+        L = env->state();
+        engine::lua::Push(L, &obj);
+        lua_setglobal(L, "obj");
+        // raw object: methods table for calls (as liolib does), C __index/__newindex for the field
+        *static_cast<Bench**>(lua_newuserdatauv(L, sizeof(Bench*), 0)) = &rawObj;
+        luaL_newmetatable(L, kRawMeta);
+        lua_newtable(L);
+        lua_pushcfunction(L, &RawAdd);
+        lua_setfield(L, -2, "Add");
+        lua_setfield(L, -2, "methods");
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "rawPropObj");
+        *static_cast<Bench**>(lua_newuserdatauv(L, sizeof(Bench*), 0)) = &rawObj;
+        luaL_getmetatable(L, kRawMeta);
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "rawObj");
+        luaL_getmetatable(L, kRawMeta);
+        lua_pushcfunction(L, &RawIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, &RawNewIndex);
+        lua_setfield(L, -2, "__newindex");
+        lua_pop(L, 1);
+        lua_register(L, "rawMul", &RawMul);
+        *static_cast<Bench**>(lua_newuserdatauv(L, sizeof(Bench*), 0)) = &rawObj;
+        luaL_newmetatable(L, kRawMethodMeta);
+        lua_newtable(L);
+        lua_pushcfunction(L, &RawMethodAdd);
+        lua_setfield(L, -2, "Add");
+        lua_setfield(L, -2, "__index");
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "rawMethodObj");
+        env->DoString("Bench.Mul(1, 1)", "warm");  // first touch installs the class table
+    }
+    // A Lua loop compiled once; returns its registry reference.
+    int Loop(const char* body) {
+        std::string code = std::string("local n = ...; for i = 1, n do ") + body + " end";
+        if (luaL_loadstring(L, code.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+        return luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    void RunLoop(int ref) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushinteger(L, kCalls);
+        if (lua_pcall(L, 1, 0, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+    }
+
+    Bench obj, rawObj;
+    std::unique_ptr<engine::lua::Env> env;
+    lua_State* L;
+};
+
+Fixture& F() {
+    static Fixture f;
+    return f;
+}
+
+void RunLuaLoop(benchmark::State& state, const char* body) {
+    Fixture& f = F();
+    const int ref = f.Loop(body);
+    for (auto _ : state) f.RunLoop(ref);
+    state.counters["per_call"] = benchmark::Counter(
+        kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    luaL_unref(f.L, LUA_REGISTRYINDEX, ref);
+}
+
+// rawObj's metatable has a C __index (as a class with fields needs); rawMethodObj's __index is the
+// plain methods table.
+void BM_MemberCall_Binding(benchmark::State& s) {
+    RunLuaLoop(s, "obj:Add(i, 2)");
+}
+void BM_MemberCall_CApi(benchmark::State& s) {
+    RunLuaLoop(s, "rawMethodObj:Add(i, 2)");
+}
+void BM_MemberCall_CApiWithCIndex(benchmark::State& s) {
+    RunLuaLoop(s, "rawObj:Add(i, 2)");
+}
+void BM_FreeCall_Binding(benchmark::State& s) {
+    RunLuaLoop(s, "local m = Bench.Mul; m(i, 2)");
+}
+void BM_FreeCall_CApi(benchmark::State& s) {
+    RunLuaLoop(s, "local m = rawMul; m(i, 2)");
+}
+void BM_Property_Binding(benchmark::State& s) {
+    RunLuaLoop(s, "obj.value = obj.value + 1");
+}
+void BM_Property_CApi(benchmark::State& s) {
+    RunLuaLoop(s, "rawObj.value = rawObj.value + 1");
+}
+void BM_Vector3Crossing(benchmark::State& s) {
+    Fixture& f = F();
+    f.env->DoString("v = engine.Vector3(1, 2, 3)", "v");
+    RunLuaLoop(s, "obj:Echo(v)");
+}
+
+void BM_ActionFloat_Binding(benchmark::State& state) {
+    Fixture& f = F();
+    f.env->DoString("total = 0; function onScale(s) total = total + s end", "f");
+    std::function<void(float)> cb = f.env->GetFunction<void(float)>("onScale");
+    for (auto _ : state) cb(0.5f);
+}
+void BM_ActionFloat_RawPcall(benchmark::State& state) {
+    Fixture& f = F();
+    f.env->DoString("total = 0; function onScale(s) total = total + s end", "f");
+    lua_getglobal(f.L, "onScale");
+    const int ref = luaL_ref(f.L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(f.L, LUA_REGISTRYINDEX, ref);
+        lua_pushnumber(f.L, 0.5f);
+        if (lua_pcall(f.L, 1, 0, 0) != LUA_OK) lua_pop(f.L, 1);
+    }
+    luaL_unref(f.L, LUA_REGISTRYINDEX, ref);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemberCall_Binding);
+BENCHMARK(BM_MemberCall_CApi);
+BENCHMARK(BM_MemberCall_CApiWithCIndex);
+BENCHMARK(BM_FreeCall_Binding);
+BENCHMARK(BM_FreeCall_CApi);
+BENCHMARK(BM_Property_Binding);
+BENCHMARK(BM_Property_CApi);
+BENCHMARK(BM_ActionFloat_Binding);
+BENCHMARK(BM_ActionFloat_RawPcall);
+BENCHMARK(BM_Vector3Crossing);
+BENCHMARK_MAIN();
