@@ -11,7 +11,7 @@
 
 namespace engine {
 
-void WritePng(const std::filesystem::path& path, const Image& image) {
+void WritePng(const std::filesystem::path& path, const PixelImage& image) {
     const std::size_t expected = static_cast<std::size_t>(image.width) * image.height * 4;
     if (image.width < 1 || image.height < 1 || image.rgba.size() != expected)
         throw std::invalid_argument("image size does not match its pixel data");
@@ -23,19 +23,19 @@ void WritePng(const std::filesystem::path& path, const Image& image) {
     if (!ok) throw std::runtime_error("cannot write PNG " + path.string());
 }
 
-Image ReadPng(const std::filesystem::path& path) {
+PixelImage ReadPng(const std::filesystem::path& path) {
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
     stbi_set_flip_vertically_on_load_thread(0);
     if (!data) throw std::runtime_error("cannot read image " + path.string() + ": " + stbi_failure_reason());
-    Image img{w, h, std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(w) * h * 4)};
+    PixelImage img{w, h, std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(w) * h * 4)};
     stbi_image_free(data);
     return img;
 }
 
-Image ReadScreen() {
-    Image img;
+PixelImage ReadScreen() {
+    PixelImage img;
     img.width = Screen::Width();
     img.height = Screen::Height();
     if (img.width < 1 || img.height < 1) throw std::runtime_error("no screen to read");
@@ -54,7 +54,7 @@ void SaveScreenshot(const std::filesystem::path& path) {
     WritePng(path, ReadScreen());
 }
 
-ImageDifference CompareImages(const Image& a, const Image& b, int threshold) {
+ImageDifference CompareImages(const PixelImage& a, const PixelImage& b, int threshold) {
     ImageDifference d;
     d.sameSize = a.width == b.width && a.height == b.height && a.rgba.size() == b.rgba.size();
     if (!d.sameSize) {

@@ -9,18 +9,18 @@
 
 namespace engine {
 
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width x height x 4, bottom row first
 };
 
 // Throws std::runtime_error when the file cannot be written or read.
-void WritePng(const std::filesystem::path& path, const Image& image);
-Image ReadPng(const std::filesystem::path& path);
+void WritePng(const std::filesystem::path& path, const PixelImage& image);
+PixelImage ReadPng(const std::filesystem::path& path);
 
 // The pixels of the screen's back buffer (call before the buffers are swapped).
-Image ReadScreen();
+PixelImage ReadScreen();
 // ReadScreen written as a PNG; parent folders are created.
 void SaveScreenshot(const std::filesystem::path& path);
 
@@ -30,6 +30,6 @@ struct ImageDifference {
     double meanChannelDelta = 0;  // over every channel of every pixel
     double fractionOver = 0;      // share of pixels with some channel differing by more than `threshold`
 };
-ImageDifference CompareImages(const Image& a, const Image& b, int threshold);
+ImageDifference CompareImages(const PixelImage& a, const PixelImage& b, int threshold);
 
 }  // namespace engine

@@ -27,12 +27,12 @@ void LookAtOrigin(gfx::Device& dev, float aspect = 1) {
     dev.SetLight(l);
 }
 
-Image Frame(gfx::Device& dev) {
-    return Image{dev.targetWidth(), dev.targetHeight(),
+PixelImage Frame(gfx::Device& dev) {
+    return PixelImage{dev.targetWidth(), dev.targetHeight(),
                  dev.ReadPixels(0, 0, dev.targetWidth(), dev.targetHeight())};
 }
 
-glm::ivec4 PixelAt(const Image& img, int x, int y) {
+glm::ivec4 PixelAt(const PixelImage& img, int x, int y) {
     const auto* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
@@ -52,7 +52,7 @@ TEST_F(DrawTest, UnlitColorFillsExactlyTheProjectedSquare) {
     Material m("Unlit/Color");
     m.SetColor(Color(1, 0, 0, 1));
     ASSERT_TRUE(dev.DrawMesh(*quad, 0, m, glm::mat4(1)));
-    const Image img = Frame(dev);
+    const PixelImage img = Frame(dev);
     // A unit quad 3 units away under a 60 degree view spans 1 / (2 * 3 * tan 30) of the frame.
     const float half = 0.5f / (3 * std::tan(glm::radians(30.0f))) * kFrameSize / 2;
     EXPECT_EQ(PixelAt(img, 32, 32), glm::ivec4(255, 0, 0, 255));
@@ -99,10 +99,10 @@ TEST_F(DrawTest, HighlightShaderDrawsOutlineAndGlow) {
 
     dev.Clear(true, true, colors::kBlack);
     dev.DrawMesh(*sphere, 0, plain, glm::mat4(1));
-    const Image before = Frame(dev);
+    const PixelImage before = Frame(dev);
     dev.Clear(true, true, colors::kBlack);
     dev.DrawMesh(*sphere, 0, select, glm::mat4(1));
-    const Image after = Frame(dev);
+    const PixelImage after = Frame(dev);
 
     // Just outside the sphere's silhouette: background before, outline colour after.
     const float r = 0.5f / (3 * std::tan(glm::radians(30.0f))) * kFrameSize / 2;
@@ -199,11 +199,11 @@ TEST_F(DrawTest, TextOutlineAppearsOnlyWithKeyword) {
         return Frame(dev);
     };
     // Radius 8 texels = 16 pixels: the face ends there; the outline of width 0.5 reaches 4 texels on.
-    const Image plain = draw();
+    const PixelImage plain = draw();
     EXPECT_EQ(PixelAt(plain, 32, 32), glm::ivec4(255, 255, 255, 255));
     EXPECT_EQ(PixelAt(plain, 32 + 20, 32), glm::ivec4(0, 0, 0, 255));
     text.EnableKeyword("OUTLINE_ON");
-    const Image outlined = draw();
+    const PixelImage outlined = draw();
     EXPECT_EQ(PixelAt(outlined, 32, 32), glm::ivec4(255, 255, 255, 255));
     EXPECT_EQ(PixelAt(outlined, 32 + 20, 32), glm::ivec4(255, 0, 0, 255));
     EXPECT_EQ(PixelAt(outlined, 32 + 28, 32), glm::ivec4(0, 0, 0, 255));
@@ -220,7 +220,7 @@ TEST_F(DrawTest, ScreenshotFileHoldsTheFrameTopRowFirst) {
     dev.SetScissor(std::nullopt);
     const auto path = std::filesystem::temp_directory_path() / "vok-render-test" / "shot.png";
     SaveScreenshot(path);
-    const Image back = ReadPng(path);
+    const PixelImage back = ReadPng(path);
     EXPECT_EQ(PixelAt(back, 5, 5), glm::ivec4(255, 0, 0, 255));
     EXPECT_EQ(PixelAt(back, 5, kFrameSize - 5), glm::ivec4(0, 0, 0, 255));
     // Independent of our reader: stb stores the top row first, so the file's first pixel is black.

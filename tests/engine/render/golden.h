@@ -24,7 +24,7 @@ inline std::filesystem::path GoldenPath(const std::string& module, const std::st
 }
 
 // `threshold`: a channel may differ by this much; `maxFraction`: share of pixels allowed beyond it.
-inline ::testing::AssertionResult MatchesGolden(const Image& frame, const std::string& module,
+inline ::testing::AssertionResult MatchesGolden(const PixelImage& frame, const std::string& module,
                                                 const std::string& name, int threshold = 12,
                                                 double maxFraction = 0.01) {
     const auto path = GoldenPath(module, name);
@@ -35,7 +35,7 @@ inline ::testing::AssertionResult MatchesGolden(const Image& frame, const std::s
     }
     if (!std::filesystem::exists(path))
         return ::testing::AssertionFailure() << "no reference " << path << " (run with VOK_UPDATE_GOLDEN=1)";
-    const Image ref = ReadPng(path);
+    const PixelImage ref = ReadPng(path);
     const auto d = CompareImages(frame, ref, threshold);
     // Leave the rejected frame in the temp folder for a look.
     auto dump = [&] {

@@ -54,7 +54,7 @@ protected:
         m->SetColor(c);
         return m;
     }
-    static glm::ivec4 At(const Image& img, int x, int y) {
+    static glm::ivec4 At(const PixelImage& img, int x, int y) {
         const auto* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
@@ -85,7 +85,7 @@ TEST_F(SceneRenderTest, CullingMaskSelectsLayersAndDisabledRenderersDrawNothing)
     cam->cullingMask = 1u << 8;
     onEight->SetEnabled(true);
     engine.Step(1 / 60.0f);
-    const Image img = ReadScreen();
+    const PixelImage img = ReadScreen();
     EXPECT_EQ(At(img, 40, 32), glm::ivec4(0, 255, 0, 255));
     EXPECT_EQ(At(img, 24, 32), glm::ivec4(0, 0, 0, 255));
 }
@@ -133,7 +133,7 @@ TEST_F(SceneRenderTest, TargetCamerasDrawFirstAndScreenCamerasInDepthOrder) {
     late->cullingMask = 1u << 4;
     offscreen->cullingMask = early->cullingMask = 0;
     engine.Step(1 / 60.0f);
-    const Image img = ReadScreen();
+    const PixelImage img = ReadScreen();
     EXPECT_EQ(At(img, 32, 32), glm::ivec4(255, 255, 0, 255));
     EXPECT_EQ(At(img, 2, 2), glm::ivec4(0, 0, 255, 255));
     EXPECT_EQ(offscreen->pixelWidth(), 32);
@@ -201,7 +201,7 @@ TEST_F(SceneRenderTest, OverlaysDrawAfterCamerasInTheirOrder) {
     const int screen = rs->AddOverlay(overlay_order::kScreen, [&](gfx::Device&) { order.push_back(0); });
     engine.Step(1 / 60.0f);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
-    const Image img = ReadScreen();
+    const PixelImage img = ReadScreen();
     EXPECT_EQ(At(img, 4, 4), glm::ivec4(255, 255, 255, 255));
     EXPECT_EQ(At(img, 40, 40), glm::ivec4(0, 0, 255, 255));
     rs->RemoveOverlay(screen);
@@ -227,7 +227,7 @@ TEST_F(SceneRenderTest, ScreenshotIsWrittenAfterTheRequestedFrame) {
     engine.Step(1 / 60.0f);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(written);
-    const Image img = ReadPng(path);
+    const PixelImage img = ReadPng(path);
     EXPECT_EQ(img.width, kSize);
     EXPECT_EQ(At(img, 10, 10), glm::ivec4(255, 0, 0, 255));
     engine.Step(1 / 60.0f);
@@ -293,7 +293,7 @@ TEST_F(SceneRenderTest, SkinnedMeshFollowsItsBones) {
     boneGo->transform()->SetPosition({1.5f, 0, 0});
     engine.Step(1 / 60.0f);
     EXPECT_NEAR(smr->bounds().center.x, 1.5f, 1e-4);
-    const Image img = ReadScreen();
+    const PixelImage img = ReadScreen();
     // Moved right of the centre: the centre is empty, the bone's side is white.
     EXPECT_EQ(At(img, 32, 32), glm::ivec4(0, 0, 0, 255));
     EXPECT_EQ(At(img, 32 + 12, 32), glm::ivec4(255, 255, 255, 255));
