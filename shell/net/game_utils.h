@@ -1,5 +1,6 @@
 // GameUtils, server side: the millisecond time stamp and the request sign that signed server calls carry
-// in their "sign" header.
+// in their "sign" header. GameUtils is a namespace so that each module adds its own helpers to it in
+// a header of its own (shell/ui/game_utils_ui.h holds the presentation ones); scripts see one table.
 #pragma once
 
 #include <chrono>
@@ -14,23 +15,24 @@ struct LocalDateTime {
     std::int64_t ticks = 0;
 };
 
-class GameUtils {
-public:
-    // The Unix time of the instant in milliseconds: its 100-nanosecond ticks since 1970-01-01 00:00 UTC,
-    // divided by 10000 and rounded to the nearest whole number, halves to the even neighbour.
-    static std::int64_t GetUnixTimeStamp(std::chrono::system_clock::time_point dt);
-    // The same for a local wall-clock time, read in the device's zone with the offset in force at that time.
-    static std::int64_t GetUnixTimeStamp(const LocalDateTime& dt);
+namespace GameUtils {
 
-    // RSA.Encrypt of "user-timestamp-param1-param2", the user part from the access key of
-    // Launcher::Instance->devices. Throws when the key has no user part or the text is too long for the key.
-    static std::string GenSign(const std::string& param1, const std::string& param2);
-    static std::string GenSign(BaseDevices& devices, const std::string& param1, const std::string& param2);
+// The Unix time of the instant in milliseconds: its 100-nanosecond ticks since 1970-01-01 00:00 UTC,
+// divided by 10000 and rounded to the nearest whole number, halves to the even neighbour.
+std::int64_t GetUnixTimeStamp(std::chrono::system_clock::time_point dt);
+// The same for a local wall-clock time, read in the device's zone with the offset in force at that time.
+std::int64_t GetUnixTimeStamp(const LocalDateTime& dt);
 
-    // The sign text that GenSign encrypts, at the given instant.
-    static std::string SignText(const std::string& accessKey, std::int64_t timeStamp,
-                                const std::string& param1, const std::string& param2);
-    // The text between the first and the second "_" of the access key. Throws when there is no "_"; the
-    // message never holds the key itself.
-    static std::string UserPart(const std::string& accessKey);
-};
+// RSA.Encrypt of "user-timestamp-param1-param2", the user part from the access key of
+// Launcher::Instance->devices. Throws when the key has no user part or the text is too long for the key.
+std::string GenSign(const std::string& param1, const std::string& param2);
+std::string GenSign(BaseDevices& devices, const std::string& param1, const std::string& param2);
+
+// The sign text that GenSign encrypts, at the given instant.
+std::string SignText(const std::string& accessKey, std::int64_t timeStamp, const std::string& param1,
+                     const std::string& param2);
+// The text between the first and the second "_" of the access key. Throws when there is no "_"; the
+// message never holds the key itself.
+std::string UserPart(const std::string& accessKey);
+
+}  // namespace GameUtils

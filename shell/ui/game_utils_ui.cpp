@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "shell/ui/show_3d_image.h"
 
-void GameUtilsUI::Show3DImage(engine::GameObject* gameObject, const std::string& path, bool isShadow) {
+void GameUtils::Show3DImage(engine::GameObject* gameObject, const std::string& path, bool isShadow) {
     if (!gameObject) return;
     if (auto* preview = gameObject->GetComponent<::Show3DImage>()) preview->ShowModel(path, isShadow);
 }

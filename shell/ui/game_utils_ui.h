@@ -8,9 +8,10 @@ namespace engine {
 class GameObject;
 }
 
-class GameUtilsUI {
-public:
-    // Calls ShowModel(path, isShadow) on the object's Show3DImage; an object without one (or none at
-    // all) is left alone.
-    static void Show3DImage(engine::GameObject* gameObject, const std::string& path, bool isShadow);
-};
+namespace GameUtils {
+
+// Calls ShowModel(path, isShadow) on the object's Show3DImage; an object without one (or none at
+// all) is left alone.
+void Show3DImage(engine::GameObject* gameObject, const std::string& path, bool isShadow);
+
+}  // namespace GameUtils

@@ -78,7 +78,7 @@ TEST_F(ModelPreviewTest, SilhouetteThenASecondModelInANewTexture) {
     auto* preview = AddPreview();
     Frame();
     EXPECT_TRUE(source.requests.empty());  // no model path: nothing requested
-    GameUtilsUI::Show3DImage(host, "prefab/Cat", true);
+    GameUtils::Show3DImage(host, "prefab/Cat", true);
     GameObject* cat = source.Finish(source.last());
     const engine::Ref<GameObject> catRef(cat);
     for (const auto& m : cat->GetComponent<engine::MeshRenderer>()->materials()) {
@@ -132,8 +132,8 @@ TEST_F(ModelPreviewTest, DestroyingReleasesTheModelAndTheTexture) {
     EXPECT_EQ(camera->targetTexture(), nullptr);
     EXPECT_EQ(image->texture, nullptr);
 
-    GameUtilsUI::Show3DImage(host, "prefab/A", false);  // no preview left: nothing happens
-    GameUtilsUI::Show3DImage(nullptr, "prefab/A", false);
+    GameUtils::Show3DImage(host, "prefab/A", false);  // no preview left: nothing happens
+    GameUtils::Show3DImage(nullptr, "prefab/A", false);
     EXPECT_EQ(source.requests.size(), 2u);
 }
 
