@@ -6,8 +6,8 @@
 
 #include "engine/catalog/asset_types.h"
 #include "engine/catalog/bundle.h"
-#include "engine/catalog/registry_components.h"
 #include "engine/catalog/object_tree.h"
+#include "engine/catalog/registry_components.h"
 #include "engine/catalog/static_properties.h"
 #include "engine/catalog/worker_pool.h"
 #include "engine/core/engine.h"
@@ -177,13 +177,17 @@ struct AssetCatalog::Impl {
         return s;
     }
 
-    void Finish(const std::shared_ptr<detail::OpState>& op, bool ok, const std::string& error = {}) {
+    void FinishQuietly(const std::shared_ptr<detail::OpState>& op, bool ok, const std::string& error) {
+        Finish(op, ok, error, false);
+    }
+    void Finish(const std::shared_ptr<detail::OpState>& op, bool ok, const std::string& error = {},
+                bool logIt = true) {
         if (op->done) return;
         op->done = true;
         op->progress = 1;
         op->status = ok ? AsyncStatus::Succeeded : AsyncStatus::Failed;
         op->error = error;
-        if (!ok) log::Error("catalog: " + op->what + " failed: " + error);
+        if (!ok && logIt) log::Error("catalog: " + op->what + " failed: " + error);
         if (op->released) {
             if (auto fn = std::move(op->onRelease)) fn();
             op->onRelease = nullptr;
@@ -643,8 +647,13 @@ AssetCatalog* AssetCatalog::Current() {
 }
 
 AsyncOperationHandle AssetCatalog::InitializeAsync() {
-    if (!impl_->initOp) impl_->StartInit();
-    return AsyncOperationHandle(impl_->initOp);
+    // A handle of its own per call, so that a caller releasing it leaves the others theirs.
+    auto op = impl_->NewOp("initialise");
+    impl_->WhenInit([this, op] {
+        auto& init = *impl_->initOp;
+        impl_->FinishQuietly(op, init.status == AsyncStatus::Succeeded, init.error);
+    });
+    return AsyncOperationHandle(op);
 }
 
 const ResourceLocator* AssetCatalog::locator() const {

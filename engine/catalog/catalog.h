@@ -86,7 +86,7 @@ public:
     // The catalog of this process (the last one constructed and not yet destroyed), or null.
     static AssetCatalog* Current();
 
-    // Reads the catalogs (once; later calls return a handle to the same work). Fails when the remote
+    // Reads the catalogs (once; each call gets a handle of its own to that work). Fails when the remote
     // catalog could not be used; the locator then holds the built-in content and the last good remote one.
     AsyncOperationHandle InitializeAsync();
     // Null until initialisation has finished.

@@ -1,0 +1,153 @@
+#include "shell/assets/addressable_extension.h"
+
+#include <cstdio>
+
+#include "engine/catalog/catalog.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "shell/boot/launcher.h"
+
+using engine::catalog::AssetCatalog;
+using engine::catalog::AsyncOperationHandle;
+using engine::catalog::AsyncStatus;
+
+namespace {
+
+AssetCatalog* Catalog(const char* what) {
+    AssetCatalog* c = AssetCatalog::Current();
+    if (!c) engine::log::Error(std::string("AddressableExtension.") + what + ": no asset catalog");
+    return c;
+}
+
+void Count() {
+    if (Launcher::Instance) ++Launcher::Instance->addressTask;
+}
+
+}  // namespace
+
+void AddressableExtension::Uncount() {
+    if (Launcher::Instance) --Launcher::Instance->addressTask;
+}
+
+AsyncOperationHandle AddressableExtension::LoadScene(const std::string& key, ACTION onCompleted,
+                                                     engine::LoadSceneMode loadMode, bool activateOnLoad,
+                                                     int priority) {
+    AssetCatalog* c = Catalog("LoadScene");
+    if (!c) return {};
+    Count();
+    auto h = c->LoadSceneAsync(key, loadMode, activateOnLoad, priority);
+    h.Completed([onCompleted](AsyncOperationHandle) {
+        Uncount();
+        InvokeIfSet(onCompleted);
+        _PreloadObject();
+    });
+    return h;
+}
+
+AsyncOperationHandle AddressableExtension::LoadObject(const std::string& key, ACTION_ENGINEOBJECT callback) {
+    AssetCatalog* c = Catalog("LoadObject");
+    if (!c) return {};
+    Count();
+    auto h = c->LoadAssetsAsync({key}, [callback](engine::Object* asset) { InvokeIfSet(callback, asset); });
+    h.Completed([](AsyncOperationHandle) {
+        Uncount();
+        _PreloadObject();
+    });
+    return h;
+}
+
+AsyncOperationHandle AddressableExtension::InstantiateObject(const std::string& key, engine::Vector3 position,
+                                                             engine::Quaternion rotation,
+                                                             ACTION_ENGINEOBJECT callback,
+                                                             engine::Transform* parent, bool trackHandle) {
+    AssetCatalog* c = Catalog("InstantiateObject");
+    if (!c) return {};
+    Count();
+    auto h = c->InstantiateAsync(key, position, rotation, parent, trackHandle);
+    h.Completed([callback](AsyncOperationHandle done) {
+        Uncount();
+        InvokeIfSet(callback, done.Result());
+        _PreloadObject();
+    });
+    return h;
+}
+
+void AddressableExtension::ReleaseInstanceHandle(const AsyncOperationHandle& handle) {
+    if (!handle.IsValid()) return;
+    if (AssetCatalog* c = Catalog("ReleaseInstanceHandle")) c->ReleaseInstance(handle);
+}
+
+void AddressableExtension::PreloadObject(const std::string& key) {
+    Launcher* l = Launcher::Instance;
+    if (!l) return;
+    if (!l->curKey.empty()) {
+        l->preloadQueue.push(key);
+        return;
+    }
+    l->curKey = key;
+    _PreloadObject();
+}
+
+bool AddressableExtension::PreloadRunning() {
+    return Launcher::Instance && preloadFor_ == Launcher::Instance->InstanceId();
+}
+
+void AddressableExtension::_PreloadObject() {
+    Launcher* l = Launcher::Instance;
+    if (!l || l->addressTask > 0 || l->curKey.empty()) return;
+    // The running preload's completion takes the next key; starting the same key again would load it
+    // twice and pop two keys for one.
+    if (PreloadRunning()) return;
+    AssetCatalog* c = Catalog("PreloadObject");
+    if (!c) return;
+    preloadFor_ = l->InstanceId();
+    auto h = c->LoadAssetsAsync({l->curKey}, [](engine::Object*) {});
+    h.Completed([owner = l->InstanceId()](AsyncOperationHandle) {
+        if (preloadFor_ == owner) preloadFor_ = 0;
+        Launcher* l = Launcher::Instance;
+        if (!l || l->InstanceId() != owner) return;
+        if (!l->preloadQueue.empty()) {
+            l->curKey = l->preloadQueue.top();
+            l->preloadQueue.pop();
+            _PreloadObject();
+        } else {
+            l->curKey.clear();
+        }
+    });
+}
+
+void AddressableExtension::Download() {
+    AssetCatalog* c = Catalog("Download");
+    if (!c) return;
+    auto init = c->InitializeAsync();
+    init.Completed([init](AsyncOperationHandle) {
+        AssetCatalog* c = AssetCatalog::Current();
+        const auto* locator = c ? c->locator() : nullptr;
+        if (!locator) {
+            init.Release();
+            return;
+        }
+        auto keys = locator->Keys();
+        auto size = c->GetDownloadSizeAsync(keys);
+        init.Release();
+        size.Completed([size, keys](AsyncOperationHandle) {
+            std::int64_t bytes = size.Status() == AsyncStatus::Succeeded ? size.DownloadSize() : 0;
+            if (bytes <= 0) {
+                engine::log::Info("Download: all remote content is already in the cache");
+            } else {
+                engine::log::Info("Download: fetching remote content");
+                char mb[32];
+                std::snprintf(mb, sizeof mb, "%.2f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+                engine::log::Info(std::string("Download size: ") + mb + "MB");
+                if (AssetCatalog* c = AssetCatalog::Current()) {
+                    auto dl = c->DownloadDependenciesAsync(keys, engine::catalog::MergeMode::Union, false);
+                    dl.Completed([dl](AsyncOperationHandle) {
+                        engine::log::Info("Download: finished");
+                        dl.Release();
+                    });
+                }
+            }
+            size.Release();
+        });
+    });
+}
