@@ -80,6 +80,10 @@ void BundleWriter::Write(const std::filesystem::path& file) const {
             zip_source_free(src);
             fail("cannot add " + name);
         }
+        // Small entries are stored: deflating them saves little, and inflating each one on load costs
+        // more than reading it.
+        if (bytes.size() < 16 * 1024)
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
         // A fixed time stamp keeps the bytes (and so the hash) the same from one pack run to the next.
         zip_file_set_dostime(z, static_cast<zip_uint64_t>(idx), 0, (1 << 5) | 1, 0);
     }

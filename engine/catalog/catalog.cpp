@@ -140,6 +140,7 @@ struct AssetCatalog::Impl {
     std::map<std::string, BundleSlot> bundles;
     std::map<std::string, std::vector<std::string>> reads;  // bundle key -> addresses ready to read
     std::map<std::uint64_t, std::weak_ptr<detail::OpState>> instances;
+    std::map<std::uint64_t, std::vector<std::string>> holdings;  // operation id -> addresses it holds
     std::uint64_t nextOp = 1;
     std::shared_ptr<int> life = std::make_shared<int>(0);
 
@@ -572,14 +573,21 @@ struct AssetCatalog::Impl {
         for (auto& w : waiters) w(true);
     }
 
-    // Holds one reference on the asset for `op`; the reference goes when the operation is released.
+    // Holds one reference on the asset for `op`; the references go when the operation is released.
     void Hold(const std::shared_ptr<detail::OpState>& op, const std::string& address) {
         ++assets.at(address).refs;
+        auto& list = holdings[op->id];
+        list.push_back(address);
+        if (list.size() > 1) return;
         auto prev = std::move(op->onRelease);
-        op->onRelease = [this, address, prev, alive = std::weak_ptr<int>(life)] {
+        op->onRelease = [this, id = op->id, prev = std::move(prev), alive = std::weak_ptr<int>(life)] {
             if (prev) prev();
             if (alive.expired()) return;
-            if (auto it = assets.find(address); it != assets.end() && it->second.refs > 0) --it->second.refs;
+            auto it = holdings.find(id);
+            if (it == holdings.end()) return;
+            for (auto& a : it->second)
+                if (auto s = assets.find(a); s != assets.end() && s->second.refs > 0) --s->second.refs;
+            holdings.erase(it);
         };
     }
 
