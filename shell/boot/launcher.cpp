@@ -1,14 +1,161 @@
 #include "shell/boot/launcher.h"
 
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/json/json.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "shell/audio/audio_player.h"
+#include "shell/devices/base_devices.h"
+#include "shell/input/input_manager.h"
+#include "shell/net/local_net_data.h"
+#include "shell/net/net_logic.h"
+#include "shell/script/lua_script_mgr.h"
+#include "shell/script/script.h"
+#include "shell/script/text_file_cache.h"
+
 Launcher::Launcher() = default;
+
 Launcher::~Launcher() {
     if (Instance == this) Instance = nullptr;
+    if (NetLogic == netLogicOwned_.get()) NetLogic = nullptr;
+    if (inputManager == inputManagerOwned_.get()) inputManager = nullptr;
 }
 
-void Launcher::Awake() {
-    Instance = this;
-}
+void Launcher::Awake() { Instance = this; }
 
 void Launcher::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+void Launcher::Start() {
+    // 1-2.
+    engine::log::Info("Launcher:Start");
+    engine::DontDestroyOnLoad(gameObject());
+    if (UI) engine::DontDestroyOnLoad(UI.Get());
+
+    // 3-4. The canned-response store and the audio player are set in the scene.
+    if (!LocalNetData) throw std::logic_error("Launcher: LocalNetData is not set");
+    if (!AudioPlayer) throw std::logic_error("Launcher: AudioPlayer is not set");
+    LocalNetData->Init();
+    AudioPlayer->Init();
+
+    // 5-6.
+    if (engine::Input::Current()) engine::Input::SetMultiTouchEnabled(false);
+    inputManagerOwned_ = std::make_unique<::InputManager>();
+    inputManager = inputManagerOwned_.get();
+
+    // 7. The device bridge; its listing must be in place before the request queue reads it.
+    devices = AddDevices(gameObject(), settings.hostMode, settings.fake);
+    devices->Init();
+    devices->ListDeviceInfo();
+    devices->CallNativeAsync("hideLoading", "");
+
+    // 8-9.
+    if (!settings.http) throw std::logic_error("Launcher: no HTTP client to send through");
+    netLogicOwned_ = std::make_unique<::NetLogic>(*devices, *settings.http, settings.net);
+    NetLogic = netLogicOwned_.get();
+    luaScriptMgr_ = std::make_unique<LuaScriptMgr>();
+
+    // 10-11. The children start in this order: the sources begin to load, the configuration request
+    // goes out, and the message request waits in the queue behind it.
+    parallelTask_->AddTask(ScriptsTask());
+    parallelTask_->AddTask(ConfigTask());
+    parallelTask_->AddTask(MessageTask());
+    parallelTask_->DoTask([this] { OnAllDone(); });
+
+    // 12-13.
+    std::string voice = devices->GetDeviceInfo("gameVoice", "true");
+    std::transform(voice.begin(), voice.end(), voice.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    float volume = voice == "true" ? 1.0f : 0.0f;
+    AudioPlayer->SetBgmVolume(volume);
+    AudioPlayer->SetEffectVolume(volume);
+    AudioPlayer->PlayBGM("sound/bgm");
+
+    // 14.
+    if (devices->GetENV() != "production") {
+        if (DebugConsole) DebugConsole->SetActive(true);
+        if (FPSCanvas) FPSCanvas->SetActive(true);
+    }
+}
+
+std::shared_ptr<FunctionTask> Launcher::ConfigTask() {
+    return std::make_shared<FunctionTask>([this](std::function<void()> done) {
+        NetLogic->CallCloudFunction(
+            "/game/config", {},
+            [this, done](const std::string& text) {
+                // Not JSON, or no "result": the error goes to the log and the task stays incomplete.
+                engine::json::Value answer = engine::json::Value::Parse(text);
+                const engine::json::Value* result = answer.Find("result");
+                if (!result) throw std::runtime_error("the configuration answer has no member \"result\"");
+                ConfigData = result->IsString() ? result->AsString() : result->Write();
+                done();
+            },
+            nullptr);
+    });
+}
+
+std::shared_ptr<FunctionTask> Launcher::MessageTask() {
+    return std::make_shared<FunctionTask>([this](std::function<void()> done) {
+        NetLogic->CallCloudFunction(
+            "/game/message", {},
+            [this, done](const std::string& text) {
+                UserLocalData = text;
+                done();
+            },
+            nullptr);
+    });
+}
+
+std::shared_ptr<FunctionTask> Launcher::ScriptsTask() {
+    return std::make_shared<FunctionTask>([this](std::function<void()> done) {
+        if (!settings.scriptSource)
+            throw std::logic_error("Launcher: no script source configured for this run");
+        scriptSource_ = settings.scriptSource(settings.dataPath, std::move(done));
+    });
+}
+
+void Launcher::Update() {
+    if (inputManager) inputManager->Update();
+    if (!parallelTask_->isComplete) {
+        if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
+        // A start-up request that failed for good holds the queue until someone retries.
+        ShowServerError(NetLogic && NetLogic->Held());
+    }
+}
+
+void Launcher::ShowServerError(bool shown) {
+    if (shown == errorShown_) return;
+    errorShown_ = shown;
+    engine::GameObject* panel = serverErrorPanel.Get();
+    if (!panel) return;
+    panel->SetActive(shown);
+    if (!shown) return;
+    if (engine::Transform* t = panel->transform()->Find("Button_retry")) {
+        if (auto* button = t->gameObject()->GetComponent<engine::Button>()) {
+            button->onClick.RemoveAllListeners();
+            button->onClick.AddListener([] {
+                if (NetLogic) NetLogic->Retry();
+            });
+        }
+    }
+}
+
+void Launcher::OnAllDone() {
+    if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
+    ShowServerError(false);
+    LuaScript();
+    _LuaFuncDevicesEvent = luaScriptMgr_->GetFunctionString("DevicesEvent");
+}
+
+void Launcher::LuaScript() {
+    if (taskCount_ != 0) return;
+    gameObject()->AddComponent<Script>();
 }

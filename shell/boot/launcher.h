@@ -1,20 +1,26 @@
-// Launcher: the boot component and the shell's service registry. Every other part, and the scripts,
-// reach the device bridge, the request queue, the input manager and the start-up data through its
-// single instance and its static fields.
+// Launcher: the boot component and the shell's service registry. When its scene starts it creates the
+// services in a fixed order, runs the three start-up tasks (the script sources, the server
+// configuration, the user's message data) with a loading bar, and when all three are done hands the
+// game to its scripts. Every other part, and the scripts, reach the services through its single
+// instance and its static fields.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stack>
 #include <string>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
+#include "shell/boot/boot_settings.h"
 #include "shell/boot/task.h"
 #include "shell/script/callbacks.h"
 
 namespace engine {
 class GameObject;
 class Image;
+class Text;
+class Button;
 }  // namespace engine
 class BaseDevices;
 class InputManager;
@@ -22,13 +28,14 @@ class LocalNetData;
 class AudioPlayer;
 class LuaScriptMgr;
 class NetLogic;
+class ITextFileCache;
 
 class Launcher : public engine::Behaviour {
 public:
     Launcher();
     ~Launcher() override;
 
-    // Scene-set references.
+    // Set in the scene.
     engine::Ref<engine::GameObject> UI;
     engine::Ref<engine::GameObject> BaseCanvas;
     engine::Ref<engine::GameObject> PopCanvas;
@@ -41,7 +48,7 @@ public:
 
     static inline Launcher* Instance = nullptr;
     static inline ::InputManager* inputManager = nullptr;
-    static inline const std::string mainVersion = "1";
+    static inline std::string mainVersion = "1";
     static inline ::NetLogic* NetLogic = nullptr;
 
     engine::Ref<::LocalNetData> LocalNetData;
@@ -54,12 +61,34 @@ public:
     std::stack<std::string> preloadQueue;  // keys waiting for preload, last in first out
     int addressTask = 0;                   // foreground asset operations in flight
 
+    // What the run is made of (host, servers, data folder): the app fills it before the first frame.
+    BootSettings settings;
+
+    // Shown on the loading screen while a start-up request has failed for good; its button sends the
+    // held request again. Optional: without them the boot just stays on the loading screen.
+    engine::Ref<engine::GameObject> serverErrorPanel;
+
     void Awake() override;
+    void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
-    ParallelTask& parallel() { return *parallelTask_; }
+    ParallelTask& parallelTask() { return *parallelTask_; }
+    LuaScriptMgr* luaScriptMgr() const { return luaScriptMgr_.get(); }
 
 private:
+    void OnAllDone();
+    void LuaScript();
+    void ShowServerError(bool shown);
+    std::shared_ptr<FunctionTask> ConfigTask();
+    std::shared_ptr<FunctionTask> MessageTask();
+    std::shared_ptr<FunctionTask> ScriptsTask();
+
+    std::unique_ptr<LuaScriptMgr> luaScriptMgr_;
+    std::unique_ptr<::InputManager> inputManagerOwned_;
+    std::unique_ptr<::NetLogic> netLogicOwned_;
+    std::shared_ptr<ITextFileCache> scriptSource_;
     std::shared_ptr<ParallelTask> parallelTask_ = std::make_shared<ParallelTask>();
-    int taskCount_ = 0;
+    int taskCount_ = 0;  // the takeover is skipped while it is not zero; nothing changes it
+    bool errorShown_ = false;
 };

@@ -1,0 +1,30 @@
+// What a run of the boot is made of, filled by the app from its command line and configuration
+// before the first frame. The defaults make a desktop run against the local dev server.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/devices/fake_devices.h"
+#include "shell/devices/host_mode.h"
+#include "shell/net/net_settings.h"
+
+namespace engine::http {
+class HttpClient;
+}
+class ITextFileCache;
+
+struct BootSettings {
+    HostMode hostMode = HostMode::Fake;
+    FakeDevicesSettings fake;
+    NetSettings net;
+    // The engine's HTTP client, which the request queue sends through (owned by the app).
+    engine::http::HttpClient* http = nullptr;
+    // The application's data folder, handed to the script source.
+    std::string dataPath;
+    // Starts the script source and calls `done` once it has finished loading. Empty: the release
+    // source (the "Lua" label of the asset catalog).
+    std::function<std::shared_ptr<ITextFileCache>(const std::string& diskPath, std::function<void()> done)>
+        scriptSource;
+};
