@@ -28,7 +28,9 @@ Launcher::~Launcher() {
     if (inputManager == inputManagerOwned_.get()) inputManager = nullptr;
 }
 
-void Launcher::Awake() { Instance = this; }
+void Launcher::Awake() {
+    Instance = this;
+}
 
 void Launcher::OnDestroy() {
     if (Instance == this) Instance = nullptr;
