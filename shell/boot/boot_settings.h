@@ -10,13 +10,19 @@
 #include "shell/devices/host_mode.h"
 #include "shell/net/net_settings.h"
 
-namespace engine::http {
+namespace engine {
+class GameObject;
+namespace http {
 class HttpClient;
 }
+}  // namespace engine
 class ITextFileCache;
 
 struct BootSettings {
     HostMode hostMode = HostMode::Fake;
+    // Adds the device bridge to the boot object; empty: the bridge of `hostMode`. Tests put a
+    // scripted host here.
+    std::function<BaseDevices*(engine::GameObject* bootObject)> addDevices;
     FakeDevicesSettings fake;
     NetSettings net;
     // The engine's HTTP client, which the request queue sends through (owned by the app).
@@ -25,6 +31,7 @@ struct BootSettings {
     std::string dataPath;
     // Starts the script source and calls `done` once it has finished loading. Empty: the release
     // source (the "Lua" label of the asset catalog).
+    // A development run installs the .lua files of a folder instead (--scripts DIR).
     std::function<std::shared_ptr<ITextFileCache>(const std::string& diskPath, std::function<void()> done)>
         scriptSource;
 };

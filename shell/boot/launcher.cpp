@@ -17,6 +17,7 @@
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "shell/script/lua_script_mgr.h"
+#include "shell/script/rel_lua_file_cache.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
 
@@ -54,7 +55,8 @@ void Launcher::Start() {
     inputManager = inputManagerOwned_.get();
 
     // 7. The device bridge; its listing must be in place before the request queue reads it.
-    devices = AddDevices(gameObject(), settings.hostMode, settings.fake);
+    devices = settings.addDevices ? settings.addDevices(gameObject())
+                                  : AddDevices(gameObject(), settings.hostMode, settings.fake);
     devices->Init();
     devices->ListDeviceInfo();
     devices->CallNativeAsync("hideLoading", "");
@@ -118,9 +120,10 @@ std::shared_ptr<FunctionTask> Launcher::MessageTask() {
 
 std::shared_ptr<FunctionTask> Launcher::ScriptsTask() {
     return std::make_shared<FunctionTask>([this](std::function<void()> done) {
-        if (!settings.scriptSource)
-            throw std::logic_error("Launcher: no script source configured for this run");
-        scriptSource_ = settings.scriptSource(settings.dataPath, std::move(done));
+        if (settings.scriptSource)
+            scriptSource_ = settings.scriptSource(settings.dataPath, std::move(done));
+        else
+            scriptSource_ = RelLuaFileCache::Create(settings.dataPath, std::move(done));
     });
 }
 
