@@ -19,13 +19,6 @@ namespace {
 constexpr int kGcStepKb = 16;
 constexpr std::size_t kTrackSlice = 32;
 
-int MessageHandler(lua_State* L) {
-    const char* msg = lua_tostring(L, 1);
-    if (!msg) msg = luaL_tolstring(L, 1, nullptr);
-    luaL_traceback(L, L, msg, 1);
-    return 1;
-}
-
 // package.searchers entry; upvalue 1 holds the Searcher.
 int SearcherEntry(lua_State* L) {
     auto* fn = static_cast<Env::Searcher*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -89,9 +82,6 @@ Env::Env() : state_(std::make_unique<detail::EnvState>()) {
     *static_cast<detail::EnvState**>(lua_getextraspace(L_)) = state_.get();
     luaL_openlibs(L_);
 
-    lua_pushcfunction(L_, &MessageHandler);
-    state_->tracebackRef = luaL_ref(L_, LUA_REGISTRYINDEX);
-
     // One script value per host object: a cache with weak values, so that scripts alone decide how
     // long a userdata lives.
     lua_newtable(L_);
@@ -149,7 +139,7 @@ void Env::AddSearcher(Searcher searcher) {
 void Env::DoString(std::string_view text, const std::string& chunkName) {
     Publish();
     const int top = lua_gettop(L_);
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, state_->tracebackRef);
+    lua_pushcfunction(L_, &detail::MessageHandler);
     if (luaL_loadbufferx(L_, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK) {
         std::string msg = PopError(L_, nullptr);
         lua_settop(L_, top);

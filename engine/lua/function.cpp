@@ -18,22 +18,15 @@ FunctionRef::~FunctionRef() {
     if (ref_ != LUA_NOREF && ref_ != LUA_REFNIL) releases_->Push(ref_);
 }
 
-lua_State* FunctionRef::Begin() const {
-    detail::EnvState* s = *env_;
-    if (!s) throw Error("the Lua environment of this callback has been closed");
-    lua_State* L = s->L;
-    luaL_checkstack(L, 3, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, s->tracebackRef);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-    return L;
+void FunctionRef::ThrowClosed() {
+    throw Error("the Lua environment of this callback has been closed");
 }
 
-void FunctionRef::Finish(lua_State* L, int nargs) const {
-    const int handler = lua_gettop(L) - nargs - 1;
-    if (lua_pcall(L, nargs, 0, handler) == LUA_OK) {
-        lua_pop(L, 1);
-        return;
-    }
+void FunctionRef::ThrowNoStack() {
+    throw Error("no Lua stack space left to call a callback");
+}
+
+void FunctionRef::ThrowFailed(lua_State* L) {
     std::size_t n = 0;
     const char* text = lua_tolstring(L, -1, &n);
     std::string all = text ? std::string(text, n) : std::string("(error object is not a string)");
@@ -49,6 +42,13 @@ void FunctionRef::PushFunction(lua_State* L) const {
 }
 
 namespace detail {
+
+int MessageHandler(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (!msg) msg = luaL_tolstring(L, 1, nullptr);
+    luaL_traceback(L, L, msg, 1);
+    return 1;
+}
 
 void PushCallbackMeta(lua_State* L, const char* signature, lua_CFunction call, lua_CFunction gc) {
     EnvState& s = StateOf(L);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include <lua.hpp>
@@ -24,6 +26,12 @@ namespace engine::lua {
 template <class T, class>
 struct Stack;
 
+namespace detail {
+// The message handler of every protected call the host makes: the error message with the traceback
+// of the failing Lua stack. It is a plain C function, so pushing it costs no more than a number.
+int MessageHandler(lua_State* L);
+}  // namespace detail
+
 class FunctionRef {
 public:
     // References the function at `idx` (of any thread of the environment).
@@ -32,28 +40,73 @@ public:
     FunctionRef(const FunctionRef&) = delete;
     FunctionRef& operator=(const FunctionRef&) = delete;
 
-    // Pushes the message handler and the function on the environment's main state and returns it;
-    // throws lua::Error when the environment is gone.
-    lua_State* Begin() const;
+    // Pushes the message handler and the function on the environment's main state, with room for
+    // `nargs` arguments, and returns it; throws lua::Error when the environment is gone.
+    lua_State* Begin(int nargs) const {
+        detail::EnvState* s = *env_;
+        if (!s) [[unlikely]]
+            ThrowClosed();
+        lua_State* L = s->L;
+        // Each argument's push may use a few temporaries besides its own slot.
+        if (!lua_checkstack(L, nargs + 4)) [[unlikely]]
+            ThrowNoStack();
+        lua_pushcfunction(L, &detail::MessageHandler);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+        return L;
+    }
     // Calls the function pushed by Begin with the `nargs` values pushed after it; throws lua::Error
-    // carrying the Lua message and traceback when it fails.
-    void Finish(lua_State* L, int nargs) const;
+    // carrying the Lua message and traceback when it fails. The handler sits at a fixed distance
+    // below the arguments, so the call that succeeds costs one pop more than a bare lua_pcall.
+    void Finish(lua_State* L, int nargs) const {
+        if (lua_pcall(L, nargs, 0, -nargs - 2) == LUA_OK) [[likely]] {
+            lua_settop(L, -2);
+            return;
+        }
+        ThrowFailed(L);
+    }
     // Pushes the function itself (for handing it back to a script).
     void PushFunction(lua_State* L) const;
 
 private:
+    [[noreturn]] static void ThrowClosed();
+    [[noreturn]] static void ThrowNoStack();
+    [[noreturn]] static void ThrowFailed(lua_State* L);
+
     std::shared_ptr<detail::EnvState*> env_;
     std::shared_ptr<detail::ReleaseQueue> releases_;
     int ref_ = LUA_NOREF;
 };
 
+namespace detail {
+// Arguments whose push cannot throw a C++ exception (a Lua memory error unwinds on its own), so a
+// call with only these needs no guard to restore the stack.
+template <class T>
+inline constexpr bool kPlainArg =
+    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+    std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*>;
+}  // namespace detail
+
 template <class... A>
 struct LuaFunction {
     std::shared_ptr<const FunctionRef> fn;
     void operator()(A... args) const {
-        lua_State* L = fn->Begin();
-        (Stack<std::remove_cv_t<std::remove_reference_t<A>>, void>::Push(L, args), ...);
-        fn->Finish(L, static_cast<int>(sizeof...(A)));
+        constexpr int n = static_cast<int>(sizeof...(A));
+        lua_State* L = fn->Begin(n);
+        if constexpr ((... && detail::kPlainArg<std::remove_cv_t<std::remove_reference_t<A>>>)) {
+            (Stack<std::remove_cv_t<std::remove_reference_t<A>>, void>::Push(L, args), ...);
+        } else {
+            const int top = lua_gettop(L);
+            try {
+                (Stack<std::remove_cv_t<std::remove_reference_t<A>>, void>::Push(L, args), ...);
+            } catch (...) {
+                // A host object of an unregistered class, say: take back the handler, the function
+                // and the arguments already pushed, so the caller's stack stays as it was. Lua's
+                // own unwinding restores the stack itself.
+                if (!detail::InLuaUnwind()) lua_settop(L, top - 2);
+                throw;
+            }
+        }
+        fn->Finish(L, n);
     }
 };
 

@@ -35,8 +35,7 @@ struct EnvState {
     std::shared_ptr<ReleaseQueue> releases = std::make_shared<ReleaseQueue>();
     // Owned by Env; callbacks check it before they touch L.
     std::shared_ptr<EnvState*> alive;
-    int cacheRef = LUA_NOREF;  // weak-valued table: instance id -> userdata
-    int tracebackRef = LUA_NOREF;
+    int cacheRef = LUA_NOREF;            // weak-valued table: instance id -> userdata
     std::vector<int> metaRefs;           // per TypeInfo::index: instance metatable
     std::vector<int> classRefs;          // per TypeInfo::index: class table
     std::vector<std::uint64_t> tracked;  // ids in the cache, scanned a slice per tick

@@ -11,6 +11,16 @@
 using engine::GameObject;
 using vok_test::Counter;
 
+namespace vok_test {
+// An argument type whose conversion to Lua fails with a C++ exception.
+struct Unpushable {};
+}  // namespace vok_test
+
+template <>
+struct engine::lua::Stack<vok_test::Unpushable, void> {
+    static void Push(lua_State*, const vok_test::Unpushable&) { throw std::runtime_error("cannot push"); }
+};
+
 TEST_F(LuaTest, PublishedMembersCallWithOverloadsDefaultsAndStatics) {
     Run(R"lua(
         local c = Counter(5)
@@ -129,6 +139,44 @@ TEST_F(LuaTest, CallbacksFromScriptsReportLuaErrorsAndAreReleasedByTheTick) {
     EXPECT_EQ(env->PendingReleases(), 1u);
     env->Tick();
     EXPECT_EQ(env->PendingReleases(), 0u);
+}
+
+TEST_F(LuaTest, CallbackErrorsOfEveryKindCarryTheMessageAndTheFailingStack) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"error('plain')", "plain"},
+        {"error(42)", "42"},
+        {"error(setmetatable({}, {__tostring = function() return 'shown' end}))", "shown"},
+        {"local t; return t.x", "attempt to index"},
+        {"inner()", "from inner"},
+    };
+    Run("function inner() error('from inner') end");
+    for (const auto& [body, expected] : cases) {
+        Run("function failing() " + body + " end");
+        auto fn = env->GetFunction<void()>("failing");
+        try {
+            fn();
+            ADD_FAILURE() << body << " did not throw";
+        } catch (const engine::lua::Error& e) {
+            EXPECT_NE(e.message().find(expected), std::string::npos) << body << " gave: " << e.message();
+            EXPECT_EQ(e.traceback().rfind("stack traceback:", 0), 0u) << e.traceback();
+            EXPECT_NE(e.traceback().find("failing"), std::string::npos) << e.traceback();
+        }
+        EXPECT_EQ(lua_gettop(L), 0) << body;
+    }
+    // The handler is taken off again after a call that succeeds, however often it runs.
+    Run("function ok(n) total = (total or 0) + n end");
+    auto ok = env->GetFunction<void(int)>("ok");
+    for (int i = 0; i < 100; ++i) ok(1);
+    EXPECT_EQ(env->GetGlobal<int>("total"), 100);
+}
+
+TEST_F(LuaTest, ACallbackArgumentThatFailsToConvertLeavesTheStackAsItWas) {
+    Run("function f(n) got = n end");
+    auto bad = env->GetFunction<void(int, vok_test::Unpushable)>("f");
+    EXPECT_THROW(bad(1, {}), std::runtime_error);
+    EXPECT_EQ(lua_gettop(L), 0);
+    env->GetFunction<void(int)>("f")(2);
+    EXPECT_EQ(env->GetGlobal<int>("got"), 2);
 }
 
 TEST_F(LuaTest, ACallbackOutlivingItsEnvironmentThrowsWhenCalled) {
