@@ -16,7 +16,11 @@ using AudioClipDone = std::function<void(engine::AudioClip* clip)>;
 // Starts loading the clip of `key`; `done` runs once, possibly within the call.
 using AudioClipLoader = std::function<void(const std::string& key, AudioClipDone done)>;
 
-// The loader that reads clips from the asset catalog.
+// The loader that reads clips from the asset catalog current at each request (its media types must be
+// registered). Each key is loaded once; the loader holds every clip it delivered in the catalog until
+// the loader itself goes. A failed load is not remembered, so a later request tries again. Without a
+// catalog a load fails, logged, within the call. Requests still loading when their catalog is destroyed
+// never complete: the catalog drops pending completions.
 AudioClipLoader CatalogClipLoader();
 
 // A loader for development runs without bundles: the key "sound/bgm" names <root>/sound/bgm.ogg (or
