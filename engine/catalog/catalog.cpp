@@ -734,7 +734,12 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
             } catch (const std::exception& e) {
                 return impl_->Finish(op, false, e.what());
             }
-            auto activate = [this, op, asset, mode]() -> std::string {
+            // The operation keeps this (op->activate) and the release below (op->onRelease) itself, so
+            // they name it weakly: a handle dropped without a release must not keep itself alive.
+            std::weak_ptr<detail::OpState> weakOp = op;
+            auto activate = [this, weakOp, asset, mode]() -> std::string {
+                auto op = weakOp.lock();
+                if (!op) return "the operation is gone";
                 Engine* engine = Engine::Current();
                 if (!engine) return "no engine";
                 Scene* made = nullptr;
@@ -750,8 +755,10 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
                 op->scene = made;
                 op->sceneHandle = made->handle();
                 auto prev = std::move(op->onRelease);
-                op->onRelease = [op, prev] {
+                op->onRelease = [weakOp, prev] {
                     if (prev) prev();
+                    auto op = weakOp.lock();
+                    if (!op) return;
                     AsyncOperationHandle h(op);
                     h.state()->released = false;  // read the scene through the usual check
                     Scene* s = h.SceneResult();

@@ -126,6 +126,8 @@ TEST_F(CatalogLocal, InstantiatesUnderParentAndReleasesByObjectOrHandle) {
 }
 
 TEST_F(CatalogLocal, LoadsScenesSingleAdditiveAndOnActivation) {
+    // The scene a single load replaces is freed, so it is known by its handle only from then on.
+    const int mainHandle = main->handle();
     auto single = catalog->LoadSceneAsync("scenes/room");
     ASSERT_TRUE(Pump(single));
     ASSERT_EQ(single.Status(), AsyncStatus::Succeeded) << single.Error();
@@ -137,7 +139,8 @@ TEST_F(CatalogLocal, LoadsScenesSingleAdditiveAndOnActivation) {
     EXPECT_EQ(roots[1]->Name(), "Two");
     EXPECT_FLOAT_EQ(roots[1]->GetComponent<Spinner>()->speedAtAwake, 3.f);
     engine.Step(0.016f);
-    EXPECT_FALSE(main->isLoaded());  // single mode replaced the scene
+    for (engine::Scene* s : engine.loadedScenes())  // single mode replaced the scene
+        EXPECT_NE(s->handle(), mainHandle);
 
     auto later = catalog->LoadSceneAsync("scenes/room", engine::LoadSceneMode::Additive, false);
     ASSERT_TRUE(Pump(later));
@@ -153,6 +156,22 @@ TEST_F(CatalogLocal, LoadsScenesSingleAdditiveAndOnActivation) {
     later.Release();  // releasing a scene load unloads its scene
     engine.Step(0.016f);
     EXPECT_EQ(engine.loadedScenes().size(), 2u);
+}
+
+// A scene load keeps its activation and its release on itself; neither may keep it alive once the
+// caller has let go of every copy of the handle.
+TEST_F(CatalogLocal, SceneLoadsDroppedWithoutAReleaseFreeTheirOperation) {
+    for (bool activateOnLoad : {true, false}) {
+        SCOPED_TRACE(activateOnLoad);
+        std::weak_ptr<detail::OpState> state;
+        {
+            auto h = catalog->LoadSceneAsync("scenes/room", engine::LoadSceneMode::Additive, activateOnLoad);
+            ASSERT_TRUE(Pump(h));
+            ASSERT_EQ(h.Status(), AsyncStatus::Succeeded);
+            state = h.state();
+        }
+        EXPECT_TRUE(state.expired());
+    }
 }
 
 TEST_F(CatalogLocal, AssetsStayWhileHeldAndUnloadOnRequest) {
