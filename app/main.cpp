@@ -1,4 +1,5 @@
 // vok: runs the game shell on the engine, in a window or headless.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,7 @@ struct Options {
     std::string config, data, host, scripts, screenshot, safeArea, windowSize, server, contentBase,
         catalogKeyFile, builtinContent;
     std::uint64_t frames = 0;
-    bool headless = false, touch = false;
+    bool headless = false, touch = false, quitOnTakeover = false;
     double fps = 60;
 };
 
@@ -86,7 +87,10 @@ int main(int argc, char** argv) {
     cli.add_option("--content-base", o.contentBase, "the content server's base address, ending in /");
     cli.add_option("--catalog-key-file", o.catalogKeyFile, "file holding the content catalog's public key");
     cli.add_option("--builtin-content", o.builtinContent, "folder of the content shipped with the app");
+    cli.add_flag("--quit-on-takeover", o.quitOnTakeover,
+                 "stop right after the scripts take over and print the boot time (for measurements)");
     CLI11_PARSE(cli, argc, argv);
+    const auto processStart = std::chrono::steady_clock::now();
 
     try {
         fs::path data = o.data.empty() ? DefaultDataDir() : fs::path(o.data);
@@ -204,6 +208,16 @@ int main(int argc, char** argv) {
         LoopOptions loop;
         loop.frames = o.frames;
         loop.targetFps = o.fps;
+        double bootMs = -1;
+        loop.stopWhen = [&] {
+            if (bootMs < 0 && launcher->gameObject()->GetComponent<Script>()) {
+                bootMs =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
+                        .count();
+                return o.quitOnTakeover;
+            }
+            return false;
+        };
         std::uint64_t ran = RunMainLoop(e, loop);
         e.Quit();
 
@@ -215,6 +229,7 @@ int main(int argc, char** argv) {
                   << "loading bar: "
                   << (launcher->loadingFillBar ? launcher->loadingFillBar->fillAmount() : 0.0f) << "\n"
                   << "scripts took over: " << (takeover ? "yes" : "no") << "\n";
+        if (bootMs >= 0) std::cout << "boot to takeover: " << bootMs << " ms\n";
         if (!o.screenshot.empty())
             std::cout << "screenshot: " << (shotWritten ? o.screenshot : "not written") << "\n";
         return 0;

@@ -19,6 +19,7 @@ std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
         if (n == 0) dt = static_cast<float>(period.count());
         e.Step(std::clamp(dt, 0.0f, o.maxFrameTime));
         ++n;
+        if (o.stopWhen && o.stopWhen()) break;
         next += std::chrono::duration_cast<clock::duration>(period);
         auto after = clock::now();
         if (next > after)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 class Engine;
@@ -12,6 +13,7 @@ struct LoopOptions {
     std::uint64_t frames = 0;  // 0: until something asks the engine to quit
     double targetFps = 60;
     float maxFrameTime = 1.0f / 3.0f;
+    std::function<bool()> stopWhen;  // checked after every frame
 };
 
 // Returns the number of frames run.
