@@ -1,6 +1,6 @@
-// ModelSource: where the model preview gets its models. It stands for the asset catalog's
-// "instantiate by key under a parent, release the instance" until the preview is wired to the catalog;
-// tests give their own.
+// ModelSource: where the model preview gets its models: "instantiate by key under a parent, release
+// the instance". The asset catalog's is the one of a real run (catalog_model_source.h); tests give
+// their own.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ public:
     // Destroys the request's instance, or drops the request while it is still running.
     virtual void ReleaseInstance(std::uint64_t request) = 0;
 
-    // The source the preview uses; null until the app sets one.
+    // The source the preview uses: the one set, else the catalog's while a catalog is current, else null.
     static ModelSource* Current();
     static void SetCurrent(ModelSource* source);
 };

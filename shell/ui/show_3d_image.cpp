@@ -8,17 +8,9 @@
 #include "shell/ui/model_source.h"
 
 namespace {
-ModelSource* g_source = nullptr;
 constexpr int kTextureSize = 256;
 constexpr int kDepthBuffer = 4;
 }  // namespace
-
-ModelSource* ModelSource::Current() {
-    return g_source;
-}
-void ModelSource::SetCurrent(ModelSource* source) {
-    g_source = source;
-}
 
 void Show3DImage::Start() {
     if (!modelPath.empty()) ShowModel(modelPath, false);
