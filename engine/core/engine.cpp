@@ -356,21 +356,27 @@ void Engine::DestroyImmediate(Object* obj) {
     }
 }
 
+// The last moments of a component about to be freed: its sequences stop, a behaviour that was
+// enabled gets OnDisable, and OnDestroy runs (for a behaviour, only if it ever woke).
+void Engine::TearDown(Component* c) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        StopAllCoroutines(b);
+        if (b->enabledCalled_) {
+            b->enabledCalled_ = false;
+            Guarded(Where("OnDisable", b), [&] { b->OnDisable(); });
+        }
+        if (b->awoken_) Guarded(Where("OnDestroy", b), [&] { b->OnDestroy(); });
+        Unlist(b);
+    } else {
+        Guarded("OnDestroy", [&] { c->OnDestroy(); });
+    }
+}
+
 void Engine::CallOnDestroyTree(GameObject* go) {
     for (auto& child : go->transform()->children()) CallOnDestroyTree(child.get());
     for (std::size_t i = go->components_.size(); i-- > 0;) {
         Component* c = go->components_[i].get();
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
-            StopAllCoroutines(b);
-            if (b->enabledCalled_) {
-                b->enabledCalled_ = false;
-                Guarded(Where("OnDisable", b), [&] { b->OnDisable(); });
-            }
-            if (b->awoken_) Guarded(Where("OnDestroy", b), [&] { b->OnDestroy(); });
-            Unlist(b);
-        } else {
-            Guarded("OnDestroy", [&] { c->OnDestroy(); });
-        }
+        TearDown(c);
     }
 }
 
@@ -395,17 +401,7 @@ void Engine::DestroyComponentNow(Component* c) {
         DestroyNow(t->gameObject());
         return;
     }
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        StopAllCoroutines(b);
-        if (b->enabledCalled_) {
-            b->enabledCalled_ = false;
-            Guarded(Where("OnDisable", b), [&] { b->OnDisable(); });
-        }
-        if (b->awoken_) Guarded(Where("OnDestroy", b), [&] { b->OnDestroy(); });
-        Unlist(b);
-    } else {
-        Guarded("OnDestroy", [&] { c->OnDestroy(); });
-    }
+    TearDown(c);
     if (GameObject* go = c->gameObject()) go->RemoveComponent(c);
 }
 

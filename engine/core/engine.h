@@ -118,6 +118,7 @@ private:
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
     void CallOnDestroyTree(GameObject* go);
+    void TearDown(Component* c);
     void Unlist(Behaviour* b);
     template <class Fn>
     void ForEachBehaviour(const char* moment, Fn&& fn);
