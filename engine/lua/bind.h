@@ -8,6 +8,7 @@
 //         .Static("Instance", &AudioPlayer::Instance);
 #pragma once
 
+#include <exception>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -28,26 +29,25 @@ using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 template <class Args, std::size_t I>
 using ArgT = Bare<std::tuple_element_t<I, Args>>;
 
+// The script's argument for parameter I is acceptable (or absent, which the arity check has ruled on).
+template <class Args, std::size_t I>
+bool ArgOk(lua_State* L, int base, int n) {
+    using A = ArgT<Args, I>;
+    if constexpr (reflect::IsVarArgs<A>::value) {
+        static_assert(I + 1 == std::tuple_size_v<Args>, "VarArgs must be the last parameter");
+        for (int k = static_cast<int>(I); k < n; ++k)
+            if (!StackOf<typename A::Element>::Is(L, base + k)) return false;
+        return true;
+    } else {
+        return static_cast<int>(I) >= n || StackOf<A>::Is(L, base + static_cast<int>(I));
+    }
+}
+
 // Every given argument is acceptable for its parameter.
 template <class Args, std::size_t... I>
 bool CheckArgs(lua_State* L, int base, int n, std::index_sequence<I...>) {
-    constexpr std::size_t N = sizeof...(I);
-    bool ok = true;
-    (
-        [&] {
-            if (!ok) return;
-            using A = ArgT<Args, I>;
-            if constexpr (reflect::IsVarArgs<A>::value) {
-                static_assert(I + 1 == N, "VarArgs must be the last parameter");
-                for (int k = static_cast<int>(I); k < n && ok; ++k)
-                    ok = StackOf<typename A::Element>::Is(L, base + k);
-            } else {
-                if (static_cast<int>(I) < n) ok = StackOf<A>::Is(L, base + static_cast<int>(I));
-            }
-        }(),
-        ...);
-    (void)L, (void)base, (void)n, (void)N;
-    return ok;
+    (void)L, (void)base, (void)n;
+    return (true && ... && ArgOk<Args, I>(L, base, n));
 }
 
 // The value of parameter I: the script's argument, or its default when the script left it out.
@@ -103,21 +103,75 @@ int Invoke(lua_State* L, const Stored& s, Self* self, int base, int n, std::inde
     }
 }
 
+// Checks the arguments against the accepted counts and types, then calls; -1 (nothing called) when
+// they do not match. Inlined into each entry point, so that known counts fold into constants.
 template <class T, class Stored, bool kSelf>
-int CallThunk(void* state, const reflect::Overload& o, Object* self) {
-    lua_State* L = static_cast<lua_State*>(state);
-    const Stored& s = *static_cast<const Stored*>(o.fn.get());
+[[gnu::always_inline]] inline int CallWith(lua_State* L, const Stored& s, int minArgs, int maxArgs,
+                                           Object* self) {
     using F = decltype(s.f);
     using Args = typename reflect::ScriptArgs<F, kSelf>::Type;
     constexpr std::size_t N = std::tuple_size_v<Args>;
     const int base = kSelf ? 2 : 1;
     const int n = lua_gettop(L) - base + 1;
-    if (n < o.minArgs || (o.maxArgs != reflect::kVariadic && n > o.maxArgs)) return -1;
+    if (n < minArgs || (maxArgs != reflect::kVariadic && n > maxArgs)) return -1;
     if (!CheckArgs<Args>(L, base, n, std::make_index_sequence<N>{})) return -1;
     if constexpr (kSelf)
         return Invoke<T, Args>(L, s, static_cast<T*>(self), base, n, std::make_index_sequence<N>{});
     else
         return Invoke<void, Args>(L, s, static_cast<void*>(nullptr), base, n, std::make_index_sequence<N>{});
+}
+
+template <class T, class Stored, bool kSelf>
+int CallThunk(void* state, const reflect::Overload& o, Object* self) {
+    return CallWith<T, Stored, kSelf>(static_cast<lua_State*>(state), *static_cast<const Stored*>(o.fn.get()),
+                                      o.minArgs, o.maxArgs, self);
+}
+
+// A callable without state and without defaults is the same as any other instance of its type, so
+// a static member made of one (a captureless lambda, typically) needs nothing from its closure.
+template <class Stored>
+constexpr bool IsStateless() {
+    using F = decltype(Stored::f);
+    constexpr bool plain = std::is_empty_v<F> && std::is_trivially_default_constructible_v<F>;
+    return plain && std::tuple_size_v<decltype(Stored::defaults.values)> == 0;
+}
+
+// Raises the Lua error for the C++ exception `e` thrown by a host call (object.cpp).
+int RaiseHostError(lua_State* L, std::exception_ptr e);
+
+// The entry point of a member with one overload: the call without the overload loop and the second
+// indirect call of the generic path. Whatever fails goes to that path, which finds the same fault
+// (nothing has run yet) and raises its message; a C++ exception thrown by the call is reported here.
+template <class T, class Stored, bool kSelf>
+int DirectCall(lua_State* L) {
+    std::exception_ptr failure;
+    try {
+        if constexpr (!kSelf && IsStateless<Stored>()) {
+            using Args = typename reflect::ScriptArgs<decltype(Stored::f), false>::Type;
+            constexpr auto arity = reflect::ArityOf<Args, 0>();
+            const Stored stateless{};
+            const int r = CallWith<T, Stored, false>(L, stateless, arity.first, arity.second, nullptr);
+            if (r >= 0) return r;
+        } else {
+            const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+            const reflect::Overload& o = m->overloads.front();
+            Object* self = nullptr;
+            if constexpr (kSelf) {
+                ObjectBox* b = ToObjectBox(L, 1);
+                self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
+            }
+            if (!kSelf || self) {
+                const int r = CallWith<T, Stored, kSelf>(L, *static_cast<const Stored*>(o.fn.get()),
+                                                         o.minArgs, o.maxArgs, self);
+                if (r >= 0) return r;
+            }
+        }
+    } catch (...) {
+        if (InLuaUnwind()) throw;
+        failure = std::current_exception();
+    }
+    if (failure) return RaiseHostError(L, std::move(failure));
+    return MethodCall(L);
 }
 
 template <class Acc>
@@ -151,6 +205,10 @@ struct Backend {
     template <class T, class Stored, bool kSelf>
     static reflect::OverloadThunk Call() {
         return &detail::CallThunk<T, Stored, kSelf>;
+    }
+    template <class T, class Stored, bool kSelf>
+    static reflect::NativeEntry Entry() {
+        return reinterpret_cast<reflect::NativeEntry>(&detail::DirectCall<T, Stored, kSelf>);
     }
     template <class T, class Stored>
     static reflect::OverloadThunk Construct() {

@@ -45,6 +45,20 @@ std::string HostErrorMessage() {
     return text;
 }
 
+int RaiseHostError(lua_State* L, std::exception_ptr e) {
+    {
+        std::string message;
+        try {
+            std::rethrow_exception(e);
+        } catch (...) {
+            message = HostErrorMessage();
+        }
+        e = nullptr;
+        lua_pushlstring(L, message.data(), message.size());
+    }
+    return lua_error(L);
+}
+
 }  // namespace detail
 
 namespace {
@@ -105,7 +119,9 @@ const TypeInfo* BoxType(lua_State* L, int idx) {
     return b ? b->type : nullptr;
 }
 
-int MethodCall(lua_State* L) {
+}  // namespace
+
+int detail::MethodCall(lua_State* L) {
     const Member* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
     Fail fail = Fail::None;
     {
@@ -129,6 +145,8 @@ int MethodCall(lua_State* L) {
     }
     return Raise(L, fail, m->owner, m->name.c_str(), m->isStatic ? nullptr : BoxType(L, 1));
 }
+
+namespace {
 
 int GetMember(lua_State* L, const Member& m, int selfIdx) {
     Fail fail = Fail::None;
@@ -179,6 +197,16 @@ int SetMember(lua_State* L, const Member& m, int selfIdx, int valueIdx) {
     }
     if (fail == Fail::None) return 0;
     return Raise(L, fail, m.owner, m.name.c_str(), m.isStatic ? nullptr : BoxType(L, selfIdx));
+}
+
+// A method as scripts see it: the member's own entry point when it has one and nothing to choose
+// between, the generic dispatch otherwise.
+void PushMethod(lua_State* L, const Member* m) {
+    lua_CFunction f = &detail::MethodCall;
+    if (m->overloads.size() == 1 && m->overloads.front().entry)
+        f = reinterpret_cast<lua_CFunction>(m->overloads.front().entry);
+    lua_pushlightuserdata(L, const_cast<Member*>(m));
+    lua_pushcclosure(L, f, 1);
 }
 
 // --- instances: upvalue 1 is the class's member table (name -> method closure or member entry)
@@ -262,8 +290,7 @@ void PushMemberTable(lua_State* L, const TypeInfo* type, bool statics) {
             if (statics && m->kind == MemberKind::Method) continue;  // those go on the class table itself
             lua_pushlstring(L, m->name.data(), m->name.size());
             if (m->kind == MemberKind::Method) {
-                lua_pushlightuserdata(L, const_cast<Member*>(m.get()));
-                lua_pushcclosure(L, &MethodCall, 1);
+                PushMethod(L, m.get());
             } else {
                 lua_pushlightuserdata(L, const_cast<Member*>(m.get()));
             }
@@ -389,8 +416,7 @@ void InstallClass(lua_State* L, int idx, const TypeInfo* type) {
             for (const auto& m : (*it)->members) {
                 if (m->isStatic != statics || m->kind != MemberKind::Method) continue;
                 lua_pushlstring(L, m->name.data(), m->name.size());
-                lua_pushlightuserdata(L, const_cast<Member*>(m.get()));
-                lua_pushcclosure(L, &MethodCall, 1);
+                PushMethod(L, m.get());
                 lua_rawset(L, idx);
             }
         }

@@ -38,6 +38,12 @@ void PushObject(lua_State* L, Object* obj, const reflect::TypeInfo* staticType);
 // Pushes a new object whose lifetime the script value owns.
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const reflect::TypeInfo* staticType);
 
+namespace detail {
+// The generic C function behind a method (upvalue 1: its reflect::Member): tries the overloads in
+// order and raises the fixed message when none accepts the arguments.
+int MethodCall(lua_State* L);
+}  // namespace detail
+
 // Makes sure every registered class and enumeration has its (lazy) table in the environment.
 void PublishRegistry(lua_State* L);
 

@@ -33,7 +33,23 @@ using OverloadThunk = int (*)(void* state, const Overload& o, Object* self);
 using GetThunk = int (*)(void* state, const Member& m, Object* self);
 using SetThunk = bool (*)(void* state, const Member& m, Object* self, int valueIndex);
 
+// A backend's own entry point for a member whose only overload this is, called by its interpreter
+// directly instead of through the generic dispatch; opaque here (the backend casts it back).
+using NativeEntry = void (*)();
+
 constexpr int kVariadic = -1;
+
+// The accepted script argument counts {min, max} of parameters `Args` of which the last `kDefaults`
+// may be omitted (max is kVariadic when the last parameter is VarArgs).
+template <class Args, std::size_t kDefaults>
+constexpr std::pair<int, int> ArityOf() {
+    constexpr int n = static_cast<int>(std::tuple_size_v<Args>);
+    static_assert(kDefaults <= static_cast<std::size_t>(n), "more defaults than parameters");
+    if constexpr (LastIsVarArgs<Args>())
+        return {n - 1 - static_cast<int>(kDefaults), kVariadic};
+    else
+        return {n - static_cast<int>(kDefaults), n};
+}
 
 // How a value should be presented where its C++ type is ambiguous (a colour is a 4-vector).
 enum class Hint { None, Color };
@@ -43,6 +59,7 @@ struct Overload {
     int maxArgs = 0;                 // kVariadic: open
     std::shared_ptr<const void> fn;  // the callable and its defaults, typed by the backend thunk
     OverloadThunk call = nullptr;
+    NativeEntry entry = nullptr;  // set by backends that have one
 };
 
 enum class MemberKind { Method, Value };
@@ -339,15 +356,9 @@ private:
 
     template <class Args, std::size_t kDefaults>
     static void Arity(Overload& o) {
-        constexpr int n = static_cast<int>(std::tuple_size_v<Args>);
-        static_assert(kDefaults <= static_cast<std::size_t>(n), "more defaults than parameters");
-        if constexpr (LastIsVarArgs<Args>()) {
-            o.minArgs = n - 1 - static_cast<int>(kDefaults);
-            o.maxArgs = kVariadic;
-        } else {
-            o.minArgs = n - static_cast<int>(kDefaults);
-            o.maxArgs = n;
-        }
+        constexpr auto arity = ArityOf<Args, kDefaults>();
+        o.minArgs = arity.first;
+        o.maxArgs = arity.second;
     }
 
     template <class F, class D, bool kSelf>
@@ -358,6 +369,8 @@ private:
         Arity<Args, std::tuple_size_v<decltype(defaults.values)>>(o);
         o.fn = std::make_shared<const Stored>(Stored{std::move(f), std::move(defaults)});
         o.call = Backend::template Call<T, Stored, kSelf>();
+        if constexpr (requires { Backend::template Entry<T, Stored, kSelf>(); })
+            o.entry = Backend::template Entry<T, Stored, kSelf>();
         m.overloads.push_back(std::move(o));
     }
 

@@ -32,7 +32,8 @@ TEST_F(LuaTest, PublishedMembersCallWithOverloadsDefaultsAndStatics) {
         c.scale = 0.5
         assert(c.scale == 0.5)
         assert(c:Join("-", "a", "b", "c") == "a-b-c" and c:Join(",") == "")
-        assert(Counter.Twice(21) == 42)
+        assert(Counter.Twice(21) == 42 and Counter.Triple(3) == 9)
+        assert(Counter.Count() == 0 and Counter.Count(1, 2, 3) == 3)
         assert(Counter.motto == "hi")
         Counter.motto = "yo"
         assert(Mode.Run == 3 and math.type(Mode.Idle) == "integer")
@@ -57,6 +58,14 @@ TEST_F(LuaTest, WrongArgumentsAndHostErrorsGiveFixedTexts) {
         {"Counter(1):Mix(true)", "invalid arguments to Counter.Mix!"},
         {"Counter(1):Join('-', 'a', 2)", "invalid arguments to Counter.Join!"},
         {"Counter.Twice(1.5)", "invalid arguments to Counter.Twice!"},
+        {"Counter.Twice()", "invalid arguments to Counter.Twice!"},
+        {"Counter.Twice(1, 2)", "invalid arguments to Counter.Twice!"},
+        {"Counter.Twice('2')", "invalid arguments to Counter.Twice!"},
+        {"Counter.Triple('x')", "invalid arguments to Counter.Triple!"},
+        {"Counter.Count(1, 'x')", "invalid arguments to Counter.Count!"},
+        {"Counter.Explode('bang')", "host error: bang"},
+        {"Counter(1):Offset(3)", "invalid arguments to Counter.Offset!"},
+        {"Counter.Offset(engine.Vector3(), engine.Vector3())", "invalid arguments to Counter.Offset!"},
         {"Counter('x')", "invalid arguments to Counter constructor!"},
         {"engine.GameObject(5)", "invalid arguments to GameObject constructor!"},
         {"Counter(1).Value = 'x'", "invalid value for Counter.Value!"},

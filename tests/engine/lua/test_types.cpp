@@ -4,6 +4,12 @@
 
 namespace vok_test {
 
+namespace {
+int Triple(int x) {
+    return 3 * x;
+}
+}  // namespace
+
 void RegisterTestTypes() {
     using namespace engine;
     if (reflect::Registry::Global().Has<Counter>()) return;
@@ -35,7 +41,10 @@ void RegisterTestTypes() {
         .Field("scale", &Counter::scale)
         .Field("tint", &Counter::tint, reflect::Hint::Color)
         .Static("motto", &Counter::motto)
-        .Static("Twice", [](int x) { return 2 * x; });
+        .Static("Twice", [](int x) { return 2 * x; })
+        .Static("Triple", &Triple)
+        .Static("Explode", [](const std::string& why) -> int { throw std::runtime_error(why); })
+        .Static("Count", [](reflect::VarArgs<int> xs) { return static_cast<int>(xs.size()); });
     lua::Enum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Run", Mode::Run}});
 
     reflect::Registry::Global()
