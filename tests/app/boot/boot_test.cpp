@@ -14,7 +14,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "shell/audio/audio_player.h"
 #include "shell/boot/bind_boot.h"
 #include "shell/boot/launcher.h"
@@ -22,109 +24,13 @@
 #include "shell/net/net_logic.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
+#include "tests/app/boot/boot_fixture.h"
 #include "tests/tools/devserver/test_server.h"
 
+using boottest::Boot;
+using boottest::IndexOf;
+
 namespace fs = std::filesystem;
-
-namespace {
-
-const char* kGameMgr = R"(
-function gameInit(n) XDebug.LogInfo("T:gameInit " .. string.format("%d", n)) end
-function Start() XDebug.LogInfo("T:Start") end
-function gameUpdate(dt) end
-function gameLateUpdate(dt) end
-function gameFixedUpdate(dt) end
-function gameKeyEvent(k) end
-function gamePause() end
-function gameFocus() end
-function gameRelease() end
-function I_ShotcutDown(n) end
-function DevicesEvent(text) XDebug.LogInfo("T:event " .. text) end
-)";
-
-// The host as a phone would list it; the test decides the environment and the sound setting.
-class ScriptedHost : public HostActivity {
-public:
-    std::string listing;
-    std::vector<std::string> async;
-    std::string CallNative(const std::string& function, const std::string&) override {
-        return function == "listDeviceInfo" ? listing : "";
-    }
-    void CallNativeAsync(const std::string& function, const std::string&) override {
-        async.push_back(function);
-    }
-};
-
-struct Boot {
-    engine::Engine e;
-    engine::http::HttpClient http;
-    std::unique_ptr<devserver::DevServer> server = testing_devserver::StartServer();
-    std::shared_ptr<ScriptedHost> host = std::make_shared<ScriptedHost>();
-    fs::path scripts = fs::temp_directory_path() / ("vok-boot-" + std::to_string(::getpid()));
-    Launcher* launcher = nullptr;
-    std::vector<float> bar;  // the loading bar after each frame, as it changed
-
-    explicit Boot(const std::string& listing, const std::string& testBase = "") {
-        e.AddSubsystem(&http);
-        e.time().fixedDeltaTime = 0.02f;
-        host->listing = listing;
-        fs::create_directories(scripts);
-        std::ofstream(scripts / "GameMgr.lua") << kGameMgr;
-        RegisterShellBindings();
-        launcher = BuildStartScene(e, {"{}", ""});
-        BootSettings& s = launcher->settings;
-        s.http = &http;
-        s.net.testBaseUrl = testBase.empty() ? server->BaseUrl() + "/vantigo" : testBase;
-        s.addDevices = [this](engine::GameObject* go) {
-            auto h = host;
-            return go->AddComponent<AndroidDevices>([h] { return std::shared_ptr<HostActivity>(h); });
-        };
-        std::string folder = scripts.string();
-        // The source finishes a frame after it starts, so the bar's first value is 0.
-        s.scriptSource = [this, folder](const std::string&, std::function<void()> done) {
-            auto source = InstallDevLuaFileCache(folder);
-            launcher->StartCoroutine([](std::function<void()> d) -> engine::Co {
-                co_await engine::NextFrame{};
-                d();
-            }(std::move(done)));
-            return std::static_pointer_cast<ITextFileCache>(source);
-        };
-    }
-    ~Boot() {
-        e.RemoveSubsystem(&http);
-        fs::remove_all(scripts);
-    }
-
-    bool TookOver() { return launcher->gameObject()->GetComponent<Script>() != nullptr; }
-
-    void Frame() {
-        e.Step(1.0f / 60.0f);
-        float f = launcher->loadingFillBar->fillAmount();
-        if (bar.empty() || bar.back() != f) bar.push_back(f);
-        http.Wait(std::chrono::milliseconds(2));
-    }
-    // Frames of 1/60 s until `until` holds or three seconds of wall time pass.
-    bool Run(const std::function<bool()>& until) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!until()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Frame();
-        }
-        return true;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-};
-
-std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& fragment,
-                    std::size_t from = 0) {
-    for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].find(fragment) != std::string::npos) return i;
-    return lines.size();
-}
-
-}  // namespace
 
 TEST(BootEndToEnd, BootsToTheTakeoverWithTheRequestsInOrderAndTheBarAtHalf) {
     engine::log::Capture cap;
@@ -203,4 +109,29 @@ TEST(BootEndToEnd, AServerThatCannotBeReachedShowsTheRetryLine) {
     b.Frames(2);
     EXPECT_TRUE(b.launcher->serverErrorPanel->activeSelf());
     EXPECT_FALSE(b.TookOver());
+}
+
+TEST(BootEndToEnd, TheTitleScreensButtonPlaysASignedSimulatedAdvert) {
+    engine::log::Capture cap;
+    boottest::BootOptions options;
+    options.fakeHost = true;
+    options.accessKey = "0123456789abcdef0123456789abcdef_4242";
+    options.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
+    Boot b(R"({"gameVoice":"true"})", "", options);
+    ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
+    b.Frames(2);
+    engine::GameObject* title = engine::GameObject::Find("TitlePanel");
+    ASSERT_TRUE(title) << "GameMgr did not show the title screen";
+    auto* button = title->transform()->Find("Button_advert")->gameObject()->GetComponent<engine::Button>();
+    button->Press();
+    auto* reward = title->transform()->Find("RewardText")->gameObject()->GetComponent<engine::Text>();
+    // The panel shows for 0.5 s, then the signed call goes to the dev server, which checks the sign.
+    ASSERT_TRUE(b.Run([&] { return !reward->text().empty(); })) << "no reward arrived";
+    EXPECT_EQ(reward->text(), "Reward: 100 coins, red bag 5");
+    auto log = b.server->Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().path.find("/look/ad/video"), std::string::npos);
+    EXPECT_EQ(log.back().status, 200);
+    EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));  // hidden again
+    EXPECT_FALSE(cap.Contains("0123456789abcdef0123456789abcdef"));
 }

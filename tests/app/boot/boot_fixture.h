@@ -1,0 +1,142 @@
+// The start scene booted against the dev server on loopback, frame by frame, for the boot's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/start_scene.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/http/http_client.h"
+#include "engine/java/host_messages.h"
+#include "engine/ui/image.h"
+#include "shell/audio/audio_player.h"
+#include "shell/boot/bind_boot.h"
+#include "shell/boot/launcher.h"
+#include "shell/devices/android_devices.h"
+#include "shell/net/net_logic.h"
+#include "shell/script/script.h"
+#include "shell/script/text_file_cache.h"
+#include "tests/tools/devserver/test_server.h"
+
+namespace boottest {
+
+namespace fs = std::filesystem;
+
+inline const char* kGameMgr = R"(
+function gameInit(n) XDebug.LogInfo("T:gameInit " .. string.format("%d", n)) end
+function Start() XDebug.LogInfo("T:Start") end
+function gameUpdate(dt) end
+function gameLateUpdate(dt) end
+function gameFixedUpdate(dt) end
+function gameKeyEvent(k) end
+function gamePause() end
+function gameFocus() end
+function gameRelease() end
+function I_ShotcutDown(n) end
+function DevicesEvent(text) XDebug.LogInfo("T:event " .. text) end
+)";
+
+// The host as a phone would list it; the test decides the environment and the sound setting.
+class ScriptedHost : public HostActivity {
+public:
+    std::string listing;
+    std::vector<std::string> async;
+    std::string CallNative(const std::string& function, const std::string&) override {
+        return function == "listDeviceInfo" ? listing : "";
+    }
+    void CallNativeAsync(const std::string& function, const std::string&) override {
+        async.push_back(function);
+    }
+};
+
+struct BootOptions {
+    bool fakeHost = false;      // the simulated host instead of a scripted Android host
+    std::string accessKey;      // the canned access key of the simulated user
+    std::string scriptsFolder;  // empty: a GameMgr of the test's own that logs what it receives
+};
+
+struct Boot {
+    engine::Engine e;
+    engine::http::HttpClient http;
+    engine::java::HostMessageDispatcher hostMessages;
+    int scriptFrames = 1;  // frames the script source takes to finish
+    std::unique_ptr<devserver::DevServer> server = testing_devserver::StartServer();
+    std::shared_ptr<ScriptedHost> host = std::make_shared<ScriptedHost>();
+    fs::path scripts = fs::temp_directory_path() / ("vok-boot-" + std::to_string(::getpid()));
+    Launcher* launcher = nullptr;
+    std::vector<float> bar;  // the loading bar after each frame, as it changed
+
+    explicit Boot(const std::string& listing, const std::string& testBase = "", BootOptions options = {}) {
+        e.AddSubsystem(&http);
+        e.AddSubsystem(&hostMessages);
+        e.time().fixedDeltaTime = 0.02f;
+        host->listing = listing;
+        fs::create_directories(scripts);
+        std::ofstream(scripts / "GameMgr.lua") << kGameMgr;
+        RegisterShellBindings();
+        launcher = BuildStartScene(e, {listing, options.accessKey});
+        BootSettings& s = launcher->settings;
+        s.http = &http;
+        s.net.testBaseUrl = testBase.empty() ? server->BaseUrl() + "/vantigo" : testBase;
+        s.fake.presetAccessKey = options.accessKey;
+        if (!options.fakeHost) {
+            s.addDevices = [this](engine::GameObject* go) {
+                auto h = host;
+                return go->AddComponent<AndroidDevices>([h] { return std::shared_ptr<HostActivity>(h); });
+            };
+        }
+        std::string folder = options.scriptsFolder.empty() ? scripts.string() : options.scriptsFolder;
+        // The source finishes `scriptFrames` frames after it starts, so the bar's first value is 0.
+        s.scriptSource = [this, folder](const std::string&, std::function<void()> done) {
+            auto source = InstallDevLuaFileCache(folder);
+            launcher->StartCoroutine([](std::function<void()> d, int frames) -> engine::Co {
+                for (int i = 0; i < frames; ++i) co_await engine::NextFrame{};
+                d();
+            }(std::move(done), scriptFrames));
+            return std::static_pointer_cast<ITextFileCache>(source);
+        };
+    }
+    ~Boot() {
+        e.RemoveSubsystem(&hostMessages);
+        e.RemoveSubsystem(&http);
+        fs::remove_all(scripts);
+    }
+
+    bool TookOver() { return launcher->gameObject()->GetComponent<Script>() != nullptr; }
+
+    void Frame() {
+        e.Step(1.0f / 60.0f);
+        float f = launcher->loadingFillBar->fillAmount();
+        if (bar.empty() || bar.back() != f) bar.push_back(f);
+        http.Wait(std::chrono::milliseconds(2));
+    }
+    // Frames of 1/60 s until `until` holds or three seconds of wall time pass.
+    bool Run(const std::function<bool()>& until) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!until()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Frame();
+        }
+        return true;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+};
+
+inline std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& fragment,
+                           std::size_t from = 0) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(fragment) != std::string::npos) return i;
+    return lines.size();
+}
+
+}  // namespace boottest
