@@ -50,6 +50,12 @@ Vector2 Canvas::size() const {
 
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
+    RootCanvases(out);
+    return out;
+}
+
+void Canvas::RootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
     for (Canvas* c : LiveCanvases()) {
         if (!c->isActiveAndEnabled() || c->IsMarkedForDestroy()) continue;
         bool nested = false;
@@ -57,9 +63,13 @@ std::vector<Canvas*> Canvas::RootCanvases() {
             nested = t->gameObject()->GetComponent<Canvas>() != nullptr;
         if (!nested) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+    // A stable insertion sort: a handful of canvases, and unlike std::stable_sort no scratch buffer.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        std::size_t j = i;
+        for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 }  // namespace engine

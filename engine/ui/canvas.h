@@ -37,6 +37,8 @@ public:
     Vector2 size() const;
     // Canvases that are not nested in another canvas, active and enabled, in drawing order.
     static std::vector<Canvas*> RootCanvases();
+    // The same into `out` (cleared first), so a caller that asks every frame reuses its storage.
+    static void RootCanvases(std::vector<Canvas*>& out);
 
     void OnAttached() override;
 };

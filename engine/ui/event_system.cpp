@@ -90,7 +90,9 @@ bool EventSystem::PointerClaimed(const Vector2& position) {
 
 void EventSystem::RaycastScreen(const Vector2& position, std::vector<RaycastResult>& results) {
     results.clear();
-    auto canvases = Canvas::RootCanvases();
+    // Ray casts run several times a frame; the list of canvases keeps its storage between them.
+    thread_local std::vector<Canvas*> canvases;
+    Canvas::RootCanvases(canvases);
     // Front-most canvas first; within one canvas the graphics drawn last come first.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
