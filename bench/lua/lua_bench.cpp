@@ -1,8 +1,11 @@
 // The binding layer against hand-written Lua C API code doing the same work, in the same run:
 //   BM_MemberCall_*     obj:Add(i, 2) through the binding vs a hand-written method on a userdata
-//   BM_FreeCall_*       Bench.Mul(i, 2) (a static) vs a plain lua_CFunction
+//   BM_FreeCall_*       Bench.Mul(i, 2) (a static) vs a plain lua_CFunction: as a global, as a field
+//                       of a table (looked up like the class table) and, in the table, with the
+//                       binding's strict arity and type checks
 //   BM_Property_*       o.value = o.value + 1 vs hand-written __index/__newindex
-//   BM_ActionFloat_*    C++ calling a Lua function through a looked-up ACTION_FLOAT vs raw lua_pcall
+//   BM_ActionFloat_*    C++ calling a Lua function through a looked-up ACTION_FLOAT vs raw lua_pcall,
+//                       alone and with the traceback handler and stack check the binding needs
 //   BM_Vector3Crossing  a Vector3 from Lua to a C++ method and back
 // Each Lua-side benchmark runs a loop of kCalls calls per iteration; "per_call" is the time of one.
 #include <benchmark/benchmark.h>
@@ -62,6 +65,13 @@ int RawMul(lua_State* L) {
     lua_pushnumber(L, luaL_checknumber(L, 1) * luaL_checknumber(L, 2));
     return 1;
 }
+// RawMul with the binding's checks: exactly two arguments, both numbers (a numeric string is not).
+int RawStrictMul(lua_State* L) {
+    if (lua_gettop(L) != 2 || lua_type(L, 1) != LUA_TNUMBER || lua_type(L, 2) != LUA_TNUMBER)
+        return luaL_error(L, "invalid arguments to Mul!");
+    lua_pushnumber(L, lua_tonumber(L, 1) * lua_tonumber(L, 2));
+    return 1;
+}
 int RawIndex(lua_State* L) {
     Bench* b = CheckRaw(L);
     const char* k = luaL_checkstring(L, 2);
@@ -111,6 +121,13 @@ struct Fixture {
         lua_setfield(L, -2, "__newindex");
         lua_pop(L, 1);
         lua_register(L, "rawMul", &RawMul);
+        // The same function published in a table, as a hand-written library does (luaL_newlib).
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, &RawMul);
+        lua_setfield(L, -2, "Mul");
+        lua_pushcfunction(L, &RawStrictMul);
+        lua_setfield(L, -2, "StrictMul");
+        lua_setglobal(L, "RawBench");
         *static_cast<Bench**>(lua_newuserdatauv(L, sizeof(Bench*), 0)) = &rawObj;
         luaL_newmetatable(L, kRawMethodMeta);
         lua_newtable(L);
@@ -169,6 +186,14 @@ void BM_FreeCall_Binding(benchmark::State& s) {
 void BM_FreeCall_CApi(benchmark::State& s) {
     RunLuaLoop(s, "local m = rawMul; m(i, 2)");
 }
+// The binding's free function is reached through its class table, so this baseline, which looks
+// the function up the same way, isolates the cost of the call itself.
+void BM_FreeCall_CApiInTable(benchmark::State& s) {
+    RunLuaLoop(s, "local m = RawBench.Mul; m(i, 2)");
+}
+void BM_FreeCall_CApiStrict(benchmark::State& s) {
+    RunLuaLoop(s, "local m = RawBench.StrictMul; m(i, 2)");
+}
 void BM_Property_Binding(benchmark::State& s) {
     RunLuaLoop(s, "obj.value = obj.value + 1");
 }
@@ -187,17 +212,32 @@ void BM_ActionFloat_Binding(benchmark::State& state) {
     std::function<void(float)> cb = f.env->GetFunction<void(float)>("onScale");
     for (auto _ : state) cb(0.5f);
 }
-void BM_ActionFloat_RawPcall(benchmark::State& state) {
+// The raw call, then what the binding's call adds to it step by step: the traceback handler
+// (pushed below the function, popped after), then the stack check before pushing.
+template <bool kHandler, bool kCheck>
+void ActionFloatRaw(benchmark::State& state) {
     Fixture& f = F();
     f.env->DoString("total = 0; function onScale(s) total = total + s end", "f");
     lua_getglobal(f.L, "onScale");
     const int ref = luaL_ref(f.L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
+        if (kCheck && !lua_checkstack(f.L, 5)) break;
+        if (kHandler) lua_pushcfunction(f.L, &engine::lua::detail::MessageHandler);
         lua_rawgeti(f.L, LUA_REGISTRYINDEX, ref);
         lua_pushnumber(f.L, 0.5f);
-        if (lua_pcall(f.L, 1, 0, 0) != LUA_OK) lua_pop(f.L, 1);
+        if (lua_pcall(f.L, 1, 0, kHandler ? -3 : 0) != LUA_OK) lua_pop(f.L, 1);
+        if (kHandler) lua_pop(f.L, 1);
     }
     luaL_unref(f.L, LUA_REGISTRYINDEX, ref);
+}
+void BM_ActionFloat_RawPcall(benchmark::State& state) {
+    ActionFloatRaw<false, false>(state);
+}
+void BM_ActionFloat_RawPcallHandler(benchmark::State& state) {
+    ActionFloatRaw<true, false>(state);
+}
+void BM_ActionFloat_RawPcallHandlerCheck(benchmark::State& state) {
+    ActionFloatRaw<true, true>(state);
 }
 
 }  // namespace
@@ -207,9 +247,13 @@ BENCHMARK(BM_MemberCall_CApi);
 BENCHMARK(BM_MemberCall_CApiWithCIndex);
 BENCHMARK(BM_FreeCall_Binding);
 BENCHMARK(BM_FreeCall_CApi);
+BENCHMARK(BM_FreeCall_CApiInTable);
+BENCHMARK(BM_FreeCall_CApiStrict);
 BENCHMARK(BM_Property_Binding);
 BENCHMARK(BM_Property_CApi);
 BENCHMARK(BM_ActionFloat_Binding);
 BENCHMARK(BM_ActionFloat_RawPcall);
+BENCHMARK(BM_ActionFloat_RawPcallHandler);
+BENCHMARK(BM_ActionFloat_RawPcallHandlerCheck);
 BENCHMARK(BM_Vector3Crossing);
 BENCHMARK_MAIN();
