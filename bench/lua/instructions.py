@@ -11,7 +11,8 @@ kept apart, then read the profile:
 
 Lua-loop benchmarks count the lua_pcall that RunLuaLoop makes for them, divided by the calls in
 the loop (kCalls); ACTION_FLOAT ones count what one host call costs: the std::function call for
-the binding, the API calls of the loop body for the raw variants. Setup is left out of both.
+the binding, the API calls of the loop body for the raw variants, plus the loop's own instructions
+(in which the few of the one-time setup vanish). Lua setup is left out of both.
 """
 
 import collections
@@ -31,8 +32,8 @@ RATIOS = [
 ]
 
 
-def read_calls(path):
-    """(caller, callee) -> [number of calls, inclusive Ir]."""
+def read_profile(path):
+    """(caller, callee) -> [number of calls, inclusive Ir], and function -> its own Ir."""
     names = {}
 
     def name(token):
@@ -42,6 +43,7 @@ def read_calls(path):
         return names[m.group(1)]
 
     calls = collections.defaultdict(lambda: [0, 0])
+    own = collections.defaultdict(int)
     fn = callee = pending = None
     with open(path) as f:
         for line in f:
@@ -57,13 +59,15 @@ def read_calls(path):
                 entry[0] += pending
                 entry[1] += int(line.split()[1])
                 pending = None
-    return calls
+            elif line and (line[0].isdigit() or line[0] in "+-*"):
+                own[fn] += int(line.split()[1])
+    return calls, own
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    calls = read_calls(sys.argv[1])
+    calls, own = read_profile(sys.argv[1])
     per_call = {}
     loop = re.compile(r"^\(anonymous namespace\)::RunLuaLoop[^']*'\(anonymous namespace\)::BM_(\w+)\(")
     host = re.compile(r"^\(anonymous namespace\)::BM_(ActionFloat_\w+)\(")
@@ -87,6 +91,11 @@ def main():
             t = totals[bench]
             t[0] = max(t[0], n)
             t[1] += ir
+    # The host loops' own instructions (the loop, argument set-up, the std::function call itself).
+    for fn, ir in own.items():
+        m = host.match(fn) or re.match(r"^\(anonymous namespace\)::(ActionFloatRaw<[^>]*>)\(", fn)
+        if m and m.group(1) in totals:
+            totals[m.group(1)][1] += ir
     raw_names = {
         "ActionFloatRaw<false, false>": "ActionFloat_RawPcall",
         "ActionFloatRaw<true, false>": "ActionFloat_RawPcallHandler",
