@@ -151,6 +151,11 @@ int main(int argc, char** argv) {
         co.cacheDir = data / "content-cache";
         co.http = &http;
         engine::catalog::AssetCatalog catalog(co);
+        // The scene's objects go first, while the services they hold on to still exist.
+        struct SceneTeardown {
+            engine::Engine& e;
+            ~SceneTeardown() { e.Shutdown(); }
+        } teardown{e};
 
         RegisterShellBindings();
 

@@ -48,14 +48,28 @@ Engine::Engine() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", 0)) 
 }
 
 Engine::~Engine() {
+    Shutdown();
+    persistent_.reset();
+    current_ = previous_;
+}
+
+void Engine::Shutdown() {
+    Engine* outer = current_;
+    current_ = this;
     coroutines_.clear();
     for (auto& s : scenes_)
         for (auto& r : s->roots_) CallOnDestroyTree(r.get());
     for (auto& r : persistent_->roots_) CallOnDestroyTree(r.get());
     behaviours_.clear();
+    nullBehaviours_ = 0;
+    unstarted_ = 0;
+    pendingAwake_.clear();
+    marked_.clear();
+    unloading_.clear();
     scenes_.clear();
-    persistent_.reset();
-    current_ = previous_;
+    persistent_->roots_.clear();
+    active_ = nullptr;
+    if (outer != this) current_ = outer;
 }
 
 // ---------------------------------------------------------------- frame

@@ -45,6 +45,11 @@ public:
     // The engine of this process (the last one constructed and not yet destroyed), or null.
     static Engine* Current() { return current_; }
 
+    // Destroys every object of every scene (OnDestroy runs) and ends every timed sequence. The owner
+    // of the engine calls it while the services those objects use (HTTP client, audio device...) still
+    // exist; the destructor does it too, for what is left.
+    void Shutdown();
+
     // Runs one frame whose clock advanced `dt` seconds of unscaled time. No clamping: the caller
     // gives the frame time it wants (the app clamps the real clock's dt before calling).
     void Step(float dt);

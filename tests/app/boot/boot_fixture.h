@@ -105,6 +105,7 @@ struct Boot {
         };
     }
     ~Boot() {
+        e.Shutdown();  // the boot's services go while the HTTP client they send through still exists
         e.RemoveSubsystem(&hostMessages);
         e.RemoveSubsystem(&http);
         fs::remove_all(scripts);
