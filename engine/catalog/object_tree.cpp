@@ -33,6 +33,7 @@ struct Node {
     std::string name = "GameObject";
     bool nameGiven = false;
     const Json* layer = nullptr;
+    std::optional<std::string> tag;
     bool active = true;
     bool activeGiven = false;
     std::optional<Vector3> position;
@@ -79,9 +80,9 @@ void CollectAssets(const Json& j, std::vector<std::string>& out, std::set<std::s
 }
 
 const std::set<std::string>& NodeKeys() {
-    static const std::set<std::string> keys = {"id",       "name",       "layer",   "active",
-                                               "position", "rotation",   "euler",   "scale",
-                                               "prefab",   "components", "children"};
+    static const std::set<std::string> keys = {"id",     "name",     "layer",      "tag",
+                                               "active", "position", "rotation",   "euler",
+                                               "scale",  "prefab",   "components", "children"};
     return keys;
 }
 
@@ -110,6 +111,10 @@ Node ParseNode(const Json& j, const std::string& parentPath, std::vector<std::st
             if (it->value.IsInt() && (it->value.GetInt() < 0 || it->value.GetInt() >= Layers::kCount))
                 throw Problem{"layer must be 0 to 31"};
             n.layer = &it->value;
+        }
+        if (auto it = j.FindMember("tag"); it != j.MemberEnd()) {
+            if (!it->value.IsString()) throw Problem{"tag must be a string"};
+            n.tag = it->value.GetString();
         }
         if (auto it = j.FindMember("active"); it != j.MemberEnd()) {
             if (!it->value.IsBool()) throw Problem{"active must be true or false"};
@@ -417,6 +422,7 @@ GameObject* MakeNode(Context& ctx, const Node& n, Scene* scene, Transform* paren
         for (auto& c : n.components) ctx.builtComponents[&c] = ctx.types.Find(c.type)->Add(*go);
     }
     if (n.layer) go->SetLayer(LayerOf(n, ctx));
+    if (n.tag) go->tag = *n.tag;
     if (n.position) go->transform()->SetLocalPosition(*n.position);
     if (n.rotation) go->transform()->SetLocalRotation(*n.rotation);
     if (n.scale) go->transform()->SetLocalScale(*n.scale);

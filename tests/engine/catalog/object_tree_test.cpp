@@ -35,7 +35,7 @@ struct ObjectTreeFile : ::testing::Test {
 
 const char* kGood = R"({
   "root": {
-    "id": "root", "name": "Root", "layer": 3, "position": [1, 2, 3], "euler": [0, 90, 0],
+    "id": "root", "name": "Root", "layer": 3, "tag": "Player", "position": [1, 2, 3], "euler": [0, 90, 0],
     "components": [
       { "type": "Spinner", "id": "spin", "fields": {
           "speed": 2.5, "turns": 3, "loud": true, "label": "hello", "axis": [1, 0, 0],
@@ -62,6 +62,8 @@ TEST_F(ObjectTreeFile, BuildsFieldsAndReferencesBeforeAwake) {
     auto* cs = child->GetComponent<Spinner>();
     ASSERT_TRUE(s && cs);
     EXPECT_EQ(root->layer(), 3);
+    EXPECT_EQ(root->tag, "Player");
+    EXPECT_EQ(child->tag, "");
     EXPECT_EQ(root->transform()->localPosition(), engine::Vector3(1, 2, 3));
     EXPECT_FLOAT_EQ(s->speed, 2.5f);
     EXPECT_EQ(s->turns, 3);
@@ -137,6 +139,7 @@ TEST_F(ObjectTreeFile, MalformedFilesFailWhileParsing) {
          R"(object "R": position must be a list of 3 numbers)"},
         {R"({"root": {"name": "R", "children": [{"name": "C", "active": "yes"}]}})",
          R"(object "R/C": active must be true or false)"},
+        {R"({"root": {"name": "R", "tag": 3}})", R"(object "R": tag must be a string)"},
     };
     for (auto& [json, expected] : cases) {
         SCOPED_TRACE(json);
