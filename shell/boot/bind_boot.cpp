@@ -5,10 +5,12 @@
 #include "engine/lua/function.h"
 #include "engine/ui/bind/bind_ui.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "shell/audio/audio_player.h"
 #include "shell/boot/launcher.h"
 #include "shell/devices/android_devices.h"
 #include "shell/devices/fake_devices.h"
+#include "shell/diag/fps_updater.h"
 #include "shell/diag/xdebug.h"
 #include "shell/net/local_net_data.h"
 
@@ -61,6 +63,8 @@ void RegisterShellBindings() {
         .Method("GetAccessKey", &LocalNetData::GetAccessKey)
         .Static("GetAccessKeyEditor", &LocalNetData::GetAccessKeyEditor);
 
+    engine::lua::Class<FpsUpdater, engine::Behaviour>("FpsUpdater").Field("fpsText", &FpsUpdater::fpsText);
+
     engine::lua::Class<XDebug>("XDebug")
         .Static("LogTrace", [](std::string s) { XDebug::LogTrace(s); })
         .Static("LogInfo", [](std::string s) { XDebug::LogInfo(s); })
@@ -92,5 +96,6 @@ void RegisterShellBindings() {
         .Field("_LuaFuncDevicesEvent", &Launcher::_LuaFuncDevicesEvent)
         .Field("curKey", &Launcher::curKey)
         .Field("addressTask", &Launcher::addressTask)
+        .Field("serverErrorPanel", &Launcher::serverErrorPanel)
         .Property("devices", [](Launcher& l) { return AsObject(l.devices); });
 }
