@@ -14,6 +14,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -21,6 +23,8 @@
 #include "shell/boot/bind_boot.h"
 #include "shell/boot/launcher.h"
 #include "shell/devices/android_devices.h"
+#include "shell/diag/fps_updater.h"
+#include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
@@ -62,6 +66,30 @@ TEST(BootEndToEnd, BootsToTheTakeoverWithTheRequestsInOrderAndTheBarAtHalf) {
     EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"});
     // The access key reaches no log line.
     EXPECT_FALSE(cap.Contains("0123456789abcdef0123456789abcdef"));
+}
+
+// What the boot's own steps never look at: the main camera is found by its tag, only the frame meter
+// draws with an outline of its own, and the simulated user's access key reaches the store from the
+// configuration although the scene file carries none.
+TEST(BootEndToEnd, TheStartSceneFileHasTheMainCameraTheOutlinedMeterAndTheConfiguredKey) {
+    boottest::BootOptions options;
+    options.accessKey = "0123456789abcdef0123456789abcdef_7";
+    Boot b(R"({"env":"test"})", "", options);
+    b.Frames(1);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->gameObject()->Name(), "Main Camera");
+
+    auto* meter = b.launcher->FPSCanvas->GetComponent<FpsUpdater>();
+    ASSERT_TRUE(meter && meter->fpsText);
+    ASSERT_NE(meter->fpsText->material(), nullptr);
+    EXPECT_TRUE(meter->fpsText->material()->IsKeywordEnabled("OUTLINE_ON"));
+    EXPECT_FLOAT_EQ(meter->fpsText->material()->GetFloat("_OutlineWidth"), 0.4f);
+    auto* title = b.launcher->BaseCanvas->transform()->Find("TitlePanel/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->gameObject()->GetComponent<engine::Text>()->material(), nullptr);
+
+    EXPECT_NE(b.launcher->LocalNetData->Get("AccessKey").find(options.accessKey), std::string::npos);
 }
 
 TEST(BootEndToEnd, SoundSettingAndEnvironmentDecideVolumesConsoleAndMeter) {
