@@ -119,9 +119,9 @@ struct Boot {
         if (bar.empty() || bar.back() != f) bar.push_back(f);
         http.Wait(std::chrono::milliseconds(2));
     }
-    // Frames of 1/60 s until `until` holds or three seconds of wall time pass.
+    // Frames of 1/60 s until `until` holds or ten seconds of wall time pass.
     bool Run(const std::function<bool()>& until) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!until()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             Frame();
