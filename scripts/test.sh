@@ -10,7 +10,5 @@ export EGL_PLATFORM=${EGL_PLATFORM:-surfaceless}
 "$here/scripts/build.sh" release
 ctest --preset release -j "$(nproc)"
 
-if grep -rqs 'LABELS asan' tests 2>/dev/null || grep -rqs '"asan"' tests 2>/dev/null; then
-  "$here/scripts/build.sh" asan
-  ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -L asan -j "$(nproc)"
-fi
+"$here/scripts/build.sh" asan
+ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -L asan -j "$(nproc)"
