@@ -8,7 +8,11 @@ build="${VOK_BUILD_DIR:-$here/build/release}"
 [[ -n "${VOK_BUILD_DIR:-}" ]] || "$here/scripts/build.sh" release vok vok-devserver vok-pack vok_host_jar
 
 content="$build/content"
-"$build/tools/pack/vok-pack" --out "$content" --env test --version 1.0 >/dev/null
+# The content server's folder is <env>/<app version>: "1.0" is the simulated host's version, "1.0.0"
+# the one the desktop test host lists (game/host/device_info.json).
+for version in 1.0 1.0.0; do
+  "$build/tools/pack/vok-pack" --out "$content" --env test --version "$version" >/dev/null
+done
 
 log=$(mktemp)
 "$build/tools/devserver/vok-devserver" --port 0 --data "$here/game/server" --content "$content" >"$log" 2>&1 &
