@@ -1,6 +1,7 @@
 #include "shell/diag/fps_updater.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -14,7 +15,11 @@ void FpsUpdater::Awake() {
 std::string FpsUpdater::Reading(float window) {
     if (!(window > 0.0f)) return "FPS: 0";
     float rate = std::ceil(60.0f / window);
-    return XDebug::Format("FPS: {0}", {std::to_string(static_cast<long long>(rate))});
+    // Printed from the float itself: a window shortened by a tiny time scale gives a rate beyond any
+    // integer type (or an infinite one), and a conversion would read as garbage.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(rate));
+    return XDebug::Format("FPS: {0}", {text});
 }
 
 void FpsUpdater::Update() {

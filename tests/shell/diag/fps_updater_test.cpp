@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/ui/text.h"
 #include "shell/diag/fps_updater.h"
@@ -38,4 +41,19 @@ TEST(FrameMeter, AWindowWithNoGameTimeReadsZero) {
     e.time().timeScale = 0;
     for (int i = 0; i < 61; ++i) e.Step(0.02f);
     EXPECT_EQ(text->text(), "FPS: 0");
+}
+
+// A time scale close to zero leaves a window a tiny fraction of a second long; its rate is far beyond
+// any integer type and must still read as the whole number it is.
+TEST(FrameMeter, AnExtremelyShortWindowReadsItsWholeRate) {
+    struct Case {
+        float window;
+        const char* reading;
+    };
+    const Case cases[] = {
+        {1.25f, "FPS: 48"},
+        {std::ldexp(1.0f, -100), "FPS: 76059036013693764089802192322560"},  // 60 * 2^100, exact in a float
+        {std::numeric_limits<float>::denorm_min(), "FPS: inf"},             // 60 / window overflows
+    };
+    for (const Case& c : cases) EXPECT_EQ(FpsUpdater::Reading(c.window), c.reading) << c.window;
 }
