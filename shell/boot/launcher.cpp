@@ -156,11 +156,9 @@ void Launcher::ShowServerError(bool shown) {
 void Launcher::OnAllDone() {
     if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
     ShowServerError(false);
+    if (taskCount_ != 0) return;  // the takeover waits; nothing else happens either
     LuaScript();
     _LuaFuncDevicesEvent = luaScriptMgr_->GetFunctionString("DevicesEvent");
 }
 
-void Launcher::LuaScript() {
-    if (taskCount_ != 0) return;
-    gameObject()->AddComponent<Script>();
-}
+void Launcher::LuaScript() { gameObject()->AddComponent<Script>(); }
