@@ -1,5 +1,7 @@
 #include "shell/net/net_logic.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "engine/core/errors.h"
@@ -19,6 +21,23 @@ engine::http::Fields ToFields(const StringDictionary& d) {
     out.reserve(d.size());
     for (auto& [k, v] : d) out.emplace_back(k, v);
     return out;
+}
+
+bool SameHeaderName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// A header is set, not added: a later value of the same name (names ignore case on the wire) takes the
+// earlier one's place, so the server never gets two values, say the device's "os" and the caller's own.
+void SetHeader(engine::http::Fields& headers, const std::string& name, const std::string& value) {
+    for (auto& [k, v] : headers)
+        if (SameHeaderName(k, name)) {
+            v = value;
+            return;
+        }
+    headers.emplace_back(name, value);
 }
 
 std::chrono::milliseconds Millis(double seconds) {
@@ -101,8 +120,8 @@ void NetLogic::SendWebRequest() {
     request.method = engine::http::Method::Post;
     request.url = ip + record->name;
     request.form = ToFields(record->data);
-    request.headers = ToFields(*head);
-    for (auto& [k, v] : record->head) request.headers.emplace_back(k, v);
+    for (auto& [k, v] : *head) SetHeader(request.headers, k, v);
+    for (auto& [k, v] : record->head) SetHeader(request.headers, k, v);
     request.timeout = Millis(settings_.requestTimeoutSeconds);
     request.connectTimeout = Millis(settings_.connectTimeoutSeconds);
 

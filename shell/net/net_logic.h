@@ -36,6 +36,7 @@ public:
 
     // Queues a POST of `data` (form fields, may be empty) to ip + name. `success` gets the answer text,
     // `fail` the result code of the last of three failed attempts; at most one of them is called, once.
+    // `head` goes out after the device entries; a name already among them replaces that entry's value.
     void CallCloudFunction(const std::string& name, const StringDictionary& data, ACTION_STRING success,
                            ACTION_INT fail, const StringDictionary& head = {});
     // Sends the held record again, with three fresh attempts. Ignored on an idle queue and while the current

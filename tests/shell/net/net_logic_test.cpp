@@ -275,6 +275,30 @@ TEST_F(NetLogicTest, TheCommonHeadersAreTheDeviceDictionaryItself) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "accessKey"), names.end());
 }
 
+// A caller that sends its own value of a device entry (the sync test call sends its own "appVersion"
+// and "os") means that value: the server must see one header, not the device's and the caller's both.
+TEST_F(NetLogicTest, OwnHeadersReplaceDeviceEntriesOfTheSameName) {
+    NetLogic net(devices, http, settings);
+    StringDictionary own;
+    own.Set("os", "desktop");
+    own.Set("APPVERSION", "9.9.9");  // header names ignore case on the wire
+    own.Set("sign", "abc");
+    Outcome o;
+    net.CallCloudFunction("/game/sync", {}, o.Success(), o.Fail(), own);
+    ASSERT_TRUE(Pump([&] { return o.Calls() == 1; }));
+
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (auto& [k, v] : testing_devserver::LastHeaders(*server))
+        if (k != "Host" && k != "User-Agent" && k != "Accept" && k != "Content-Length")
+            sent.emplace_back(k, v);
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"accessKey", "(hidden)"},
+                                                                      {"appVersion", "9.9.9"},
+                                                                      {"env", "test"},
+                                                                      {"os", "desktop"},
+                                                                      {"sign", "abc"}}));
+    EXPECT_EQ(devices.info->GetOr("os", ""), "android") << "the device information itself is left alone";
+}
+
 TEST_F(NetLogicTest, ThrowingCallbacksAreLoggedAndTheQueueGoesOn) {
     NetLogic net(devices, http, settings);
     Outcome after;
