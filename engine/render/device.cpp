@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -39,6 +40,20 @@ std::string Preamble(const std::vector<std::string>& keywords) {
     return out;
 }
 
+// The uniforms the device sets itself, by name; any other uniform is fed from material values.
+constexpr std::pair<const char*, GLint Program::*> kBuiltinUniforms[] = {
+    {"vok_ObjectToWorld", &Program::objectToWorld},
+    {"vok_WorldToObject", &Program::worldToObject},
+    {"vok_MatrixV", &Program::matrixV},
+    {"vok_MatrixP", &Program::matrixP},
+    {"vok_MatrixVP", &Program::matrixVP},
+    {"vok_LightDir", &Program::lightDir},
+    {"vok_LightColor", &Program::lightColor},
+    {"vok_Ambient", &Program::ambient},
+    {"vok_CameraPos", &Program::cameraPos},
+    {"vok_ScreenParams", &Program::screenParams},
+};
+
 void Reflect(Program& p) {
     GLint count = 0;
     glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
@@ -53,26 +68,8 @@ void Reflect(Program& p) {
         if (auto b = n.find('['); b != std::string::npos) n.resize(b);
         const GLint loc = glGetUniformLocation(p.id, name);
         if (n.rfind("vok_", 0) == 0) {
-            if (n == "vok_ObjectToWorld")
-                p.objectToWorld = loc;
-            else if (n == "vok_WorldToObject")
-                p.worldToObject = loc;
-            else if (n == "vok_MatrixV")
-                p.matrixV = loc;
-            else if (n == "vok_MatrixP")
-                p.matrixP = loc;
-            else if (n == "vok_MatrixVP")
-                p.matrixVP = loc;
-            else if (n == "vok_LightDir")
-                p.lightDir = loc;
-            else if (n == "vok_LightColor")
-                p.lightColor = loc;
-            else if (n == "vok_Ambient")
-                p.ambient = loc;
-            else if (n == "vok_CameraPos")
-                p.cameraPos = loc;
-            else if (n == "vok_ScreenParams")
-                p.screenParams = loc;
+            for (const auto& [builtin, field] : kBuiltinUniforms)
+                if (n == builtin) p.*field = loc;
             continue;
         }
         UniformSlot slot{loc, type, PropertyToID(n), -1};
