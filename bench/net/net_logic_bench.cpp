@@ -11,6 +11,7 @@
 #include "engine/http/http_client.h"
 #include "shell/devices/base_devices.h"
 #include "shell/net/net_logic.h"
+#include "tests/shell/net/test_devices.h"
 #include "tools/devserver/dev_server.h"
 
 namespace {
@@ -28,25 +29,14 @@ devserver::DevServer& Server() {
     return *server;
 }
 
-class BenchDevices : public BaseDevices {
-public:
+// The tests' fixed device bridge, with the entries a phone would list.
+struct BenchDevices : TestDevices {
     BenchDevices() {
         info->Set("accessKey", "0123456789abcdef0123456789abcdef_123456");
         info->Set("appVersion", "1.0.0");
         info->Set("env", "test");
         info->Set("os", "android");
     }
-    std::shared_ptr<StringDictionary> info = std::make_shared<StringDictionary>();
-    void Init() override {}
-    void ListDeviceInfo() override {}
-    std::string CallNative(const std::string&, const std::string&) override { return ""; }
-    void CallNativeAsync(const std::string&, const std::string&) override {}
-    std::shared_ptr<StringDictionary> GetDeviceInfos() override { return info; }
-    std::string GetDeviceInfo(const std::string& k, const std::string& d) override {
-        return info->GetOr(k, d);
-    }
-    std::string GetENV() override { return "test"; }
-    std::string GetAccessKey() override { return GetDeviceInfo("accessKey", ""); }
 };
 
 void BM_NetLogicSequential(benchmark::State& state) {
