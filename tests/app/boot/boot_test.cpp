@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -55,9 +56,16 @@ TEST(BootEndToEnd, BootsToTheTakeoverWithTheRequestsInOrderAndTheBarAtHalf) {
     // The message request waited for the configuration answer: nothing named it before its send line.
     EXPECT_EQ(IndexOf(lines, "/game/message"), sendMessage);
 
-    const std::vector<float> expected = {0.0f, 1.0f / 6.0f, 1.0f / 3.0f, 0.5f};
-    ASSERT_EQ(b.bar.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(b.bar[i], expected[i]) << i;
+    // The bar is sampled once a frame, and on a busy machine two steps can finish within one frame, so
+    // it must climb from 0 in whole sixths and stop at one half, but it may skip a sixth.
+    ASSERT_GE(b.bar.size(), 2u);
+    EXPECT_FLOAT_EQ(b.bar.front(), 0.0f);
+    EXPECT_FLOAT_EQ(b.bar.back(), 0.5f);
+    for (std::size_t i = 1; i < b.bar.size(); ++i) {
+        EXPECT_GT(b.bar[i], b.bar[i - 1]) << i;
+        float sixths = b.bar[i] * 6.0f;
+        EXPECT_NEAR(sixths, std::round(sixths), 1e-4f) << i;
+    }
 
     EXPECT_EQ(b.launcher->gameObject()->GetComponents<Script>().size(), 1u);
     EXPECT_TRUE(static_cast<bool>(b.launcher->_LuaFuncDevicesEvent));

@@ -196,8 +196,9 @@ TEST_F(HttpClientTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     client.Send(Post("/vantigo/game/sync"), [&](const Response&) {
         client.Send(Post("/vantigo/game/sync"), [&](const Response&) { ++ran; });
     });
-    EXPECT_TRUE(PumpUntil(client, [&] { return ran == 2; }));
-    EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "boom"));
+    // The three answers may come back in any order, so wait for the throwing one as well.
+    EXPECT_TRUE(PumpUntil(client, [&] { return ran == 2 && cap.Contains(engine::log::Level::Error, "boom"); }));
+    EXPECT_EQ(ran, 2);
 }
 
 TEST(HttpDownload, FileAndImageHandlers) {
