@@ -5,7 +5,8 @@
 //                       binding's strict arity and type checks
 //   BM_Property_*       o.value = o.value + 1 vs hand-written __index/__newindex
 //   BM_ActionFloat_*    C++ calling a Lua function through a looked-up ACTION_FLOAT vs raw lua_pcall,
-//                       alone and with the traceback handler and stack check the binding needs
+//                       alone and with a traceback handler pushed per call and a stack check (what
+//                       a callback nested inside another callback costs)
 //   BM_Vector3Crossing  a Vector3 from Lua to a C++ method and back
 // Each Lua-side benchmark runs a loop of kCalls calls per iteration; "per_call" is the time of one.
 #include <benchmark/benchmark.h>
@@ -212,7 +213,7 @@ void BM_ActionFloat_Binding(benchmark::State& state) {
     std::function<void(float)> cb = f.env->GetFunction<void(float)>("onScale");
     for (auto _ : state) cb(0.5f);
 }
-// The raw call, then what the binding's call adds to it step by step: the traceback handler
+// The raw call, then what a nested callback adds to it step by step: the traceback handler
 // (pushed below the function, popped after), then the stack check before pushing.
 template <bool kHandler, bool kCheck>
 void ActionFloatRaw(benchmark::State& state) {

@@ -82,6 +82,13 @@ Env::Env() : state_(std::make_unique<detail::EnvState>()) {
     *static_cast<detail::EnvState**>(lua_getextraspace(L_)) = state_.get();
     luaL_openlibs(L_);
 
+    // The callback thread shares the main state's extra space (so StateOf works on it) and keeps
+    // room for an outermost call's function and arguments reserved above its handler.
+    state_->hostL = lua_newthread(L_);
+    luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pushcfunction(state_->hostL, &detail::MessageHandler);
+    if (!lua_checkstack(state_->hostL, detail::kHostCallSlots)) throw std::bad_alloc();
+
     // One script value per host object: a cache with weak values, so that scripts alone decide how
     // long a userdata lives.
     lua_newtable(L_);
@@ -213,6 +220,10 @@ void Env::Tick() {
 
 void Env::Publish() {
     PublishRegistry(L_);
+}
+
+int Env::CallbackStackTop() const {
+    return lua_gettop(state_->hostL);
 }
 
 std::size_t Env::PendingReleases() const {

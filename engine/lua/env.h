@@ -74,6 +74,8 @@ public:
     std::size_t PendingReleases() const;
     // Host objects the environment currently tracks.
     std::size_t TrackedObjects() const;
+    // The top of the thread callbacks run on: 1 (its message handler) whenever no call is running.
+    int CallbackStackTop() const;
 
 private:
     std::unique_ptr<detail::EnvState> state_;

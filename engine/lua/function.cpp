@@ -26,11 +26,11 @@ void FunctionRef::ThrowNoStack() {
     throw Error("no Lua stack space left to call a callback");
 }
 
-void FunctionRef::ThrowFailed(lua_State* L) {
+void FunctionRef::ThrowFailed(lua_State* L, int base) {
     std::size_t n = 0;
     const char* text = lua_tolstring(L, -1, &n);
     std::string all = text ? std::string(text, n) : std::string("(error object is not a string)");
-    lua_pop(L, 2);
+    lua_settop(L, base);
     static constexpr const char kMarker[] = "\nstack traceback:";
     const auto at = all.find(kMarker);
     if (at == std::string::npos) throw Error(all);

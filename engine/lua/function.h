@@ -40,29 +40,52 @@ public:
     FunctionRef(const FunctionRef&) = delete;
     FunctionRef& operator=(const FunctionRef&) = delete;
 
-    // Pushes the message handler and the function on the environment's main state, with room for
-    // `nargs` arguments, and returns it; throws lua::Error when the environment is gone.
-    lua_State* Begin(int nargs) const {
+    // Where a call stands between Begin and Finish.
+    struct Call {
+        lua_State* L;
+        detail::EnvState* s;
+        int base;     // the stack top before Begin pushed anything
+        bool nested;  // another host call is running: the handler was pushed below the function
+    };
+
+    // Pushes the function (and, for a nested call, the message handler below it) on the callback
+    // thread, with room for `nargs` arguments; throws lua::Error when the environment is gone. Every
+    // Begin that returns must be followed by Finish or Abandon.
+    Call Begin(int nargs) const {
         detail::EnvState* s = *env_;
         if (!s) [[unlikely]]
             ThrowClosed();
-        lua_State* L = s->L;
+        lua_State* L = s->hostL;
+        if (s->hostDepth == 0 && nargs <= detail::kHostFastArgs) [[likely]] {
+            // The outermost call: the handler is at index 1 and the room above it was reserved.
+            ++s->hostDepth;
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+            return {L, s, 1, false};
+        }
         // Each argument's push may use a few temporaries besides its own slot.
         if (!lua_checkstack(L, nargs + 4)) [[unlikely]]
             ThrowNoStack();
+        const int base = lua_gettop(L);
+        ++s->hostDepth;
         lua_pushcfunction(L, &detail::MessageHandler);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-        return L;
+        return {L, s, base, true};
     }
     // Calls the function pushed by Begin with the `nargs` values pushed after it; throws lua::Error
-    // carrying the Lua message and traceback when it fails. The handler sits at a fixed distance
-    // below the arguments, so the call that succeeds costs one pop more than a bare lua_pcall.
-    void Finish(lua_State* L, int nargs) const {
-        if (lua_pcall(L, nargs, 0, -nargs - 2) == LUA_OK) [[likely]] {
-            lua_settop(L, -2);
+    // carrying the Lua message and traceback when it fails.
+    void Finish(const Call& c, int nargs) const {
+        const int status = lua_pcall(c.L, nargs, 0, c.nested ? -nargs - 2 : 1);
+        --c.s->hostDepth;
+        if (status == LUA_OK) [[likely]] {
+            if (c.nested) lua_settop(c.L, -2);
             return;
         }
-        ThrowFailed(L);
+        ThrowFailed(c.L, c.base);
+    }
+    // Takes back what Begin and the arguments pushed, when pushing an argument threw.
+    static void Abandon(const Call& c) {
+        --c.s->hostDepth;
+        if (!detail::InLuaUnwind()) lua_settop(c.L, c.base);
     }
     // Pushes the function itself (for handing it back to a script).
     void PushFunction(lua_State* L) const;
@@ -70,7 +93,8 @@ public:
 private:
     [[noreturn]] static void ThrowClosed();
     [[noreturn]] static void ThrowNoStack();
-    [[noreturn]] static void ThrowFailed(lua_State* L);
+    // Reads the error object on top of the stack, restores the stack to `base` and throws.
+    [[noreturn]] static void ThrowFailed(lua_State* L, int base);
 
     std::shared_ptr<detail::EnvState*> env_;
     std::shared_ptr<detail::ReleaseQueue> releases_;
@@ -91,22 +115,22 @@ struct LuaFunction {
     std::shared_ptr<const FunctionRef> fn;
     void operator()(A... args) const {
         constexpr int n = static_cast<int>(sizeof...(A));
-        lua_State* L = fn->Begin(n);
+        const FunctionRef::Call c = fn->Begin(n);
+        lua_State* L = c.L;
         if constexpr ((... && detail::kPlainArg<std::remove_cv_t<std::remove_reference_t<A>>>)) {
             (Stack<std::remove_cv_t<std::remove_reference_t<A>>, void>::Push(L, args), ...);
         } else {
-            const int top = lua_gettop(L);
             try {
                 (Stack<std::remove_cv_t<std::remove_reference_t<A>>, void>::Push(L, args), ...);
             } catch (...) {
                 // A host object of an unregistered class, say: take back the handler, the function
                 // and the arguments already pushed, so the caller's stack stays as it was. Lua's
                 // own unwinding restores the stack itself.
-                if (!detail::InLuaUnwind()) lua_settop(L, top - 2);
+                FunctionRef::Abandon(c);
                 throw;
             }
         }
-        fn->Finish(L, n);
+        fn->Finish(c, n);
     }
 };
 

@@ -30,8 +30,19 @@ struct ReleaseQueue {
     }
 };
 
+// Stack slots kept free above the callback thread's handler: an outermost call with at most
+// kHostFastArgs arguments needs the function, the arguments and a few temporaries of their pushes.
+inline constexpr int kHostFastArgs = 8;
+inline constexpr int kHostCallSlots = kHostFastArgs + 8;
+
 struct EnvState {
     lua_State* L = nullptr;
+    // The thread host code calls Lua callbacks on. Its stack holds only the message handler (index 1)
+    // between calls, so an outermost call pushes neither the handler nor checks the stack; a call
+    // made while another is running (a callback calling host code calling a callback) takes the
+    // general path. Anchored in the registry for the environment's life.
+    lua_State* hostL = nullptr;
+    int hostDepth = 0;  // host calls into Lua in progress on hostL
     std::shared_ptr<ReleaseQueue> releases = std::make_shared<ReleaseQueue>();
     // Owned by Env; callbacks check it before they touch L.
     std::shared_ptr<EnvState*> alive;

@@ -138,7 +138,7 @@ TEST_F(LuaTest, CallbacksFromScriptsReportLuaErrorsAndAreReleasedByTheTick) {
         EXPECT_NE(e.message().find("negative -1"), std::string::npos) << e.message();
         EXPECT_NE(e.traceback().find("stack traceback"), std::string::npos);
     }
-    EXPECT_EQ(lua_gettop(L), 0);
+    ExpectStacksAtRest();
 
     EXPECT_EQ(env->PendingReleases(), 0u);
     auto copy = c->stored;
@@ -170,7 +170,7 @@ TEST_F(LuaTest, CallbackErrorsOfEveryKindCarryTheMessageAndTheFailingStack) {
             EXPECT_EQ(e.traceback().rfind("stack traceback:", 0), 0u) << e.traceback();
             EXPECT_NE(e.traceback().find("failing"), std::string::npos) << e.traceback();
         }
-        EXPECT_EQ(lua_gettop(L), 0) << body;
+        ExpectStacksAtRest(body);
     }
     // The handler is taken off again after a call that succeeds, however often it runs.
     Run("function ok(n) total = (total or 0) + n end");
@@ -183,9 +183,48 @@ TEST_F(LuaTest, ACallbackArgumentThatFailsToConvertLeavesTheStackAsItWas) {
     Run("function f(n) got = n end");
     auto bad = env->GetFunction<void(int, vok_test::Unpushable)>("f");
     EXPECT_THROW(bad(1, {}), std::runtime_error);
-    EXPECT_EQ(lua_gettop(L), 0);
+    ExpectStacksAtRest();
     env->GetFunction<void(int)>("f")(2);
     EXPECT_EQ(env->GetGlobal<int>("got"), 2);
+}
+
+// Host -> Lua -> host -> Lua: the inner call runs while the outer one holds the callback thread.
+TEST_F(LuaTest, CallbacksNestedInsideCallbacksRunAndFailWithoutUpsettingTheOuterCall) {
+    auto c = std::make_unique<Counter>();
+    SetGlobal("c", c.get());
+    Run(R"lua(
+        c:Store(function(n)
+            if n < 0 then error("inner " .. n) end
+            inner = (inner or 0) + n
+        end)
+        function outer(n, catch)
+            if catch then
+                local ok, err = pcall(c.Fire, c, n)
+                caught = err
+            else
+                c:Fire(n)
+            end
+            outers = (outers or 0) + 1
+        end
+    )lua");
+    auto outer = env->GetFunction<void(int, bool)>("outer");
+    outer(3, false);
+    EXPECT_EQ(env->GetGlobal<int>("inner"), 3);
+    outer(-1, true);
+    EXPECT_NE(env->GetGlobal<std::string>("caught").find("inner -1"), std::string::npos);
+    try {
+        outer(-2, false);
+        ADD_FAILURE() << "the inner error did not leave the outer call";
+    } catch (const engine::lua::Error& e) {
+        EXPECT_NE(e.message().find("inner -2"), std::string::npos) << e.message();
+        EXPECT_NE(e.traceback().find("outer"), std::string::npos) << e.traceback();
+    }
+    ExpectStacksAtRest();
+    // The outermost path is free again afterwards.
+    for (int i = 0; i < 50; ++i) outer(1, false);
+    EXPECT_EQ(env->GetGlobal<int>("inner"), 53);
+    EXPECT_EQ(env->GetGlobal<int>("outers"), 52);
+    ExpectStacksAtRest();
 }
 
 TEST_F(LuaTest, ACallbackOutlivingItsEnvironmentThrowsWhenCalled) {
@@ -217,7 +256,7 @@ TEST_F(LuaTest, ScriptErrorsInsideHostCallsSurfaceBehindThePrefix) {
     // Lua -> host -> Lua: the inner script error becomes a C++ exception, then a Lua error again.
     Run("c:Store(function() error('deep', 0) end)");
     EXPECT_EQ(ErrorOf("c:Fire(1)"), "host error: deep");
-    EXPECT_EQ(lua_gettop(L), 0);
+    ExpectStacksAtRest();
 }
 
 TEST_F(LuaTest, FieldsOfUnboundClassesGoThroughTheGenericPath) {

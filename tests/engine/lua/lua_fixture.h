@@ -25,7 +25,12 @@ protected:
         env->AddBuiltin("rapidjson", &engine::lua::OpenRapidJson);
         L = env->state();
     }
-    void TearDown() override { EXPECT_EQ(lua_gettop(L), 0) << "binding left the Lua stack unbalanced"; }
+    void TearDown() override { ExpectStacksAtRest("at the end of the test"); }
+    // Neither the main state nor the thread callbacks run on holds anything left over from a call.
+    void ExpectStacksAtRest(const std::string& where = "") {
+        EXPECT_EQ(lua_gettop(L), 0) << "binding left the Lua stack unbalanced " << where;
+        EXPECT_EQ(env->CallbackStackTop(), 1) << "a callback left the callback thread unbalanced " << where;
+    }
 
     void Run(const std::string& code) { env->DoString(code, "test"); }
     // The message of the Lua error that `code` raises (empty when it runs through).
