@@ -5,6 +5,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -296,18 +297,25 @@ MaterialData ParseMaterial(const Bytes& bytes, const std::string& file) {
         throw fail("a material needs a \"shader\" name");
     MaterialData d;
     d.shader = doc["shader"].GetString();
+    // A number past float's range would not convert; JSON cannot spell NaN or infinity.
+    auto toFloat = [&](const rapidjson::Value& v, const std::string& name) {
+        double x = v.GetDouble();
+        if (!(std::abs(x) <= std::numeric_limits<float>::max()))
+            throw fail("property \"" + name + "\": " + std::to_string(x) + " is out of range");
+        return static_cast<float>(x);
+    };
     if (auto it = doc.FindMember("properties"); it != doc.MemberEnd()) {
         if (!it->value.IsObject()) throw fail("\"properties\" must be an object");
         for (auto& m : it->value.GetObject()) {
             std::string name = m.name.GetString();
             auto& v = m.value;
             if (v.IsNumber()) {
-                d.props.emplace_back(name, static_cast<float>(v.GetDouble()));
+                d.props.emplace_back(name, toFloat(v, name));
             } else if (v.IsArray() && (v.Size() == 3 || v.Size() == 4)) {
                 glm::vec4 c(0, 0, 0, 1);
                 for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
                     if (!v[i].IsNumber()) throw fail("property \"" + name + "\": expected numbers");
-                    c[static_cast<int>(i)] = static_cast<float>(v[i].GetDouble());
+                    c[static_cast<int>(i)] = toFloat(v[i], name);
                 }
                 d.props.emplace_back(name, c);
             } else if (v.IsObject() && v.HasMember("asset") && v["asset"].IsString()) {
@@ -317,11 +325,17 @@ MaterialData ParseMaterial(const Bytes& bytes, const std::string& file) {
             }
         }
     }
-    if (auto it = doc.FindMember("keywords"); it != doc.MemberEnd() && it->value.IsArray())
-        for (auto& k : it->value.GetArray())
-            if (k.IsString()) d.keywords.emplace_back(k.GetString());
-    if (auto it = doc.FindMember("renderQueue"); it != doc.MemberEnd() && it->value.IsInt())
+    if (auto it = doc.FindMember("keywords"); it != doc.MemberEnd()) {
+        if (!it->value.IsArray()) throw fail("\"keywords\" must be a list of strings");
+        for (auto& k : it->value.GetArray()) {
+            if (!k.IsString()) throw fail("\"keywords\" must be a list of strings");
+            d.keywords.emplace_back(k.GetString());
+        }
+    }
+    if (auto it = doc.FindMember("renderQueue"); it != doc.MemberEnd()) {
+        if (!it->value.IsInt()) throw fail("\"renderQueue\" must be an integer");
         d.renderQueue = it->value.GetInt();
+    }
     return d;
 }
 

@@ -1,15 +1,19 @@
 // The media asset types on hand-made files, through the decoders the catalog uses: glTF meshes (text and
-// binary, and tables of damaged ones), and through a packed catalog a damaged mesh beside a good one.
+// binary, and tables of damaged ones) and material files; and through a packed catalog a damaged mesh beside
+// a good one.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +21,12 @@
 #include "engine/catalog/asset_types.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
+#include "engine/catalog/text_asset.h"
 #include "engine/core/log.h"
 #include "engine/crypto/crypto.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 #include "tests/engine/catalog/content_fixture.h"
 
 using namespace engine::catalog;
@@ -385,6 +392,92 @@ TEST_F(MediaTypes, DamagedGlbFilesFail) {
          {truncated, badMagic, shortJson, Bytes(good.begin(), good.begin() + 19), Bytes{}}) {
         std::string error = DecodeError("mesh", "m.glb", bytes);
         EXPECT_EQ(error.rfind("m.glb: glTF: ", 0), 0u) << error;
+    }
+}
+
+// ---- materials ----
+
+struct Materials : MediaTypes {
+    std::shared_ptr<engine::Texture2D> crate = std::make_shared<engine::Texture2D>(2, 2);
+    std::shared_ptr<engine::Object> readme = std::make_shared<engine::TextAsset>("readme", Bytes{'h', 'i'});
+    ObjectTree::AssetLookup deps = [this](std::string_view a) -> std::shared_ptr<engine::Object> {
+        if (a == "textures/crate") return crate;
+        if (a == "text/readme") return readme;
+        return nullptr;
+    };
+};
+
+TEST_F(Materials, FileSetsShaderValuesTexturesKeywordsAndQueue) {
+    auto m =
+        std::dynamic_pointer_cast<engine::Material>(Decode("material", "materials/crate.json", ToBytes(R"({
+        "shader": "Standard",
+        "properties": {"_Color": [1, 0.5, 0, 0.25], "_Tint": [0.2, 0.4, 0.6], "_Glossiness": 0.75,
+                       "_MainTex": {"asset": "textures/crate"}},
+        "keywords": ["_EMISSION", "FOG_ON"],
+        "renderQueue": 2450})"),
+                                                           deps));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Name(), "crate");
+    EXPECT_EQ(m->shader(), engine::Shader::Find("Standard"));
+    EXPECT_EQ(m->GetColor("_Color"), engine::Color(1, 0.5f, 0, 0.25f));
+    EXPECT_EQ(m->GetColor("_Tint"), engine::Color(0.2f, 0.4f, 0.6f, 1));  // three numbers: opaque
+    EXPECT_EQ(m->GetFloat("_Glossiness"), 0.75f);
+    EXPECT_EQ(m->GetTexture("_MainTex"), crate);
+    EXPECT_EQ(m->shaderKeywords(), (std::set<std::string, std::less<>>{"FOG_ON", "_EMISSION"}));
+    EXPECT_EQ(m->renderQueue(), 2450);
+
+    // The least a file says: the shader's own queue, no keywords.
+    for (const char* text :
+         {R"({"shader": "Unlit/Color"})", R"({"shader": "Unlit/Color", "keywords": [], "properties": {}})"}) {
+        SCOPED_TRACE(text);
+        auto plain = std::dynamic_pointer_cast<engine::Material>(
+            Decode("material", "materials/plain.json", ToBytes(text), deps));
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->renderQueue(), engine::Shader::Find("Unlit/Color")->renderQueue());
+        EXPECT_TRUE(plain->shaderKeywords().empty());
+    }
+}
+
+TEST_F(Materials, MistypedFilesFailWithTheFileAndTheField) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"not json", "not JSON"},
+        {"[]", "needs a \"shader\""},
+        {"{}", "needs a \"shader\""},
+        {R"({"shader": 3})", "needs a \"shader\""},
+        {R"({"shader": "Nope"})", "no shader named \"Nope\""},
+        {R"({"shader": "Standard", "properties": []})", "\"properties\" must be an object"},
+        {R"({"shader": "Standard", "properties": {"_Color": "red"}})",
+         "property \"_Color\": expected a number, a colour"},
+        {R"({"shader": "Standard", "properties": {"_Color": [1, 0]}})",
+         "property \"_Color\": expected a number, a colour"},
+        {R"({"shader": "Standard", "properties": {"_Color": [1, 0, 0, 1, 1]}})",
+         "property \"_Color\": expected"},
+        {R"({"shader": "Standard", "properties": {"_Color": [1, "0", 0]}})",
+         "property \"_Color\": expected numbers"},
+        {R"({"shader": "Standard", "properties": {"_Glossiness": 1e300}})", "property \"_Glossiness\": "},
+        {R"({"shader": "Standard", "properties": {"_Color": [1, -1e39, 0]}})", "out of range"},
+        {R"({"shader": "Standard", "properties": {"_MainTex": {"asset": 3}}})",
+         "property \"_MainTex\": expected"},
+        {R"({"shader": "Standard", "properties": {"_MainTex": {"asset": "textures/missing"}}})",
+         "\"textures/missing\" is not a loaded texture"},
+        {R"({"shader": "Standard", "properties": {"_MainTex": {"asset": "text/readme"}}})",
+         "\"text/readme\" is not a loaded texture"},
+        {R"({"shader": "Standard", "keywords": "FOG_ON"})", "\"keywords\" must be a list of strings"},
+        {R"({"shader": "Standard", "keywords": {"FOG_ON": true}})", "\"keywords\" must be a list of strings"},
+        {R"({"shader": "Standard", "keywords": ["FOG_ON", 1]})", "\"keywords\" must be a list of strings"},
+        {R"({"shader": "Standard", "renderQueue": "2000"})", "\"renderQueue\" must be an integer"},
+        {R"({"shader": "Standard", "renderQueue": 2000.5})", "\"renderQueue\" must be an integer"},
+        {R"({"shader": "Standard", "renderQueue": 3000000000})", "\"renderQueue\" must be an integer"},
+        {R"({"shader": "Standard", "renderQueue": null})", "\"renderQueue\" must be an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error = DecodeError("material", "materials/bad.json", ToBytes(c.text), deps);
+        EXPECT_EQ(error.rfind("materials/bad.json: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
 
