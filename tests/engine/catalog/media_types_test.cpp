@@ -1,6 +1,6 @@
 // The media asset types on hand-made files, through the decoders the catalog uses: glTF meshes (text and
-// binary, and tables of damaged ones) and material files; and through a packed catalog a damaged mesh beside
-// a good one.
+// binary, and tables of damaged ones), textures, audio clips and material files; and through a packed
+// catalog a damaged mesh beside a good one.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
@@ -18,12 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/catalog/asset_types.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
 #include "engine/catalog/text_asset.h"
 #include "engine/core/log.h"
 #include "engine/crypto/crypto.h"
+#include "engine/render/image_io.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
@@ -392,6 +394,100 @@ TEST_F(MediaTypes, DamagedGlbFilesFail) {
          {truncated, badMagic, shortJson, Bytes(good.begin(), good.begin() + 19), Bytes{}}) {
         std::string error = DecodeError("mesh", "m.glb", bytes);
         EXPECT_EQ(error.rfind("m.glb: glTF: ", 0), 0u) << error;
+    }
+}
+
+// ---- textures and audio clips ----
+
+TEST_F(MediaTypes, TextureDecodesAPngAndRefusesWhatIsNotAnImage) {
+    ScratchDir dir;
+    engine::PixelImage image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba.assign(3 * 2 * 4, 255);
+    auto set = [&](int x, int y, std::array<std::uint8_t, 4> c) {
+        std::copy(c.begin(), c.end(), image.rgba.begin() + (y * image.width + x) * 4);
+    };
+    set(0, 0, {0, 0, 255, 128});  // bottom left
+    set(2, 1, {255, 0, 0, 255});  // top right
+    engine::WritePng(dir / "tiny.png", image);
+    std::string png = ReadText(dir / "tiny.png");
+
+    auto tex =
+        std::dynamic_pointer_cast<engine::Texture2D>(Decode("texture", "textures/tiny.png", ToBytes(png)));
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->Name(), "tiny");
+    EXPECT_EQ(tex->width(), 3);
+    EXPECT_EQ(tex->height(), 2);
+    EXPECT_EQ(tex->GetPixel(0, 0), engine::Color(0, 0, 1, 128 / 255.f));
+    EXPECT_EQ(tex->GetPixel(2, 1), engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(tex->GetPixel(1, 0), engine::Color(1, 1, 1, 1));
+
+    for (const std::string& bad : {std::string("not an image"), std::string(), png.substr(0, 40)}) {
+        std::string error = DecodeError("texture", "textures/bad.png", ToBytes(bad));
+        EXPECT_EQ(error.rfind("textures/bad.png: ", 0), 0u) << error;
+    }
+}
+
+// A 16-bit PCM WAV file. `dataBytes` overrides the data chunk's length field.
+Bytes Wav(const std::vector<std::int16_t>& samples, int channels, int rate,
+          std::optional<std::uint32_t> dataBytes = {}) {
+    Bytes out;
+    auto text = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
+    auto u16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+    text("RIFF");
+    u32(36 + data);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(static_cast<std::uint32_t>(channels));
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate * channels * 2));
+    u16(static_cast<std::uint32_t>(channels * 2));
+    u16(16);
+    text("data");
+    u32(dataBytes.value_or(data));
+    for (auto s : samples) u16(static_cast<std::uint16_t>(s));
+    return out;
+}
+
+TEST_F(MediaTypes, AudioDecodesAWavAndRefusesWhatIsNotSound) {
+    const std::vector<std::int16_t> samples{0, 1000, -1000, 32767, -32768, 5};
+    auto mono = std::dynamic_pointer_cast<engine::AudioClip>(
+        Decode("audio", "sound/click.wav", Wav(samples, 1, 8000)));
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(mono->Name(), "click");
+    EXPECT_EQ(mono->channels(), 1);
+    EXPECT_EQ(mono->frequency(), 8000);
+    EXPECT_EQ(mono->samples(), 6);
+    EXPECT_EQ(std::vector<std::int16_t>(mono->data().begin(), mono->data().end()), samples);
+
+    auto stereo = std::dynamic_pointer_cast<engine::AudioClip>(
+        Decode("audio", "sound/pair.wav", Wav(samples, 2, 22050)));
+    ASSERT_TRUE(stereo);
+    EXPECT_EQ(stereo->channels(), 2);
+    EXPECT_EQ(stereo->samples(), 3);
+
+    // A data chunk that claims far more than the file holds gives what is there.
+    auto cut = std::dynamic_pointer_cast<engine::AudioClip>(
+        Decode("audio", "sound/cut.wav", Wav(samples, 1, 8000, 0x7ffffff0u)));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->samples(), 6);
+
+    for (const Bytes& bad : {ToBytes("not a sound"), Bytes{}, Wav(samples, 3, 8000)}) {
+        std::string error = DecodeError("audio", "sound/bad.wav", bad);
+        EXPECT_EQ(error.rfind("sound/bad.wav: ", 0), 0u) << error;
     }
 }
 
