@@ -344,24 +344,31 @@ struct AssetCatalog::Impl {
                 locator.labels_[l].push_back(addr);
                 if (seen.insert(l).second) locator.keys_.push_back(l);
             }
-        initDone = true;
-        CleanPartials();
-        Finish(initOp, error.empty() && (builtin || remote), error.empty() ? "no catalog" : error);
-        auto waiters = std::move(initWaiters);
-        initWaiters.clear();
-        for (auto& w : waiters) Guarded("catalog", w);
+        const bool ok = error.empty() && (builtin || remote);
+        std::string why = error.empty() ? "no catalog" : error;
+        // Nothing is loaded before the leftovers are gone: the sweep would take a download's file
+        // from under it.
+        CleanPartials([this, ok, why] {
+            initDone = true;
+            Finish(initOp, ok, why);
+            auto waiters = std::move(initWaiters);
+            initWaiters.clear();
+            for (auto& w : waiters) Guarded("catalog", w);
+        });
     }
 
-    // Leftovers of downloads cut short by an earlier run: never usable, so they go.
-    void CleanPartials() {
-        if (o.cacheDir.empty()) return;
+    // Leftovers of downloads cut short by an earlier run are never usable, so they go; `then` runs
+    // on the main thread once they have.
+    void CleanPartials(std::function<void()> then) {
+        if (o.cacheDir.empty()) return then();
         fs::path dir = o.cacheDir / "bundles";
-        Work([dir] {
+        Work([this, dir, then = std::move(then)]() mutable {
             std::error_code ec;
             for (auto& e : fs::directory_iterator(dir, ec)) {
                 auto ext = e.path().extension().string();
                 if (ext == ".download" || ext == ".part") RemoveQuietly(e.path());
             }
+            Post(std::move(then));
         });
     }
 
