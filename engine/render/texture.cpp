@@ -66,6 +66,13 @@ void Texture2D::Reinitialize(int width, int height) {
 std::shared_ptr<Texture2D> Texture2D::Decode(std::span<const std::uint8_t> bytes) {
     int w = 0, h = 0, channels = 0;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw std::runtime_error("image data too large");
+    // The header alone says how large the picture is: a small file may claim a huge one, and decoding
+    // it would take the memory before anything fails.
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
+        (w > kMaxDecodeSide || h > kMaxDecodeSide))
+        throw std::runtime_error("image of " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " pixels is larger than " + std::to_string(kMaxDecodeSide) +
+                                 " pixels a side");
     // Images are stored top row first; GL samples bottom row first.
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);

@@ -47,7 +47,10 @@ public:
     Texture2D(int width, int height);
     ~Texture2D() override;
 
-    // Decodes PNG, JPEG, TGA or BMP bytes. Throws std::runtime_error on data it cannot decode.
+    // The widest and tallest picture Decode accepts (what mobile GPUs take, at 256 MB of RGBA).
+    static constexpr int kMaxDecodeSide = 8192;
+    // Decodes PNG, JPEG, TGA or BMP bytes. Throws std::runtime_error on data it cannot decode and on a
+    // picture wider or taller than kMaxDecodeSide.
     static std::shared_ptr<Texture2D> Decode(std::span<const std::uint8_t> bytes);
     static std::shared_ptr<Texture2D> Load(const std::filesystem::path& path);
     // Shared 1 x 1 fallbacks for samplers that a material leaves unset.

@@ -427,6 +427,14 @@ TEST_F(MediaTypes, TextureDecodesAPngAndRefusesWhatIsNotAnImage) {
         std::string error = DecodeError("texture", "textures/bad.png", ToBytes(bad));
         EXPECT_EQ(error.rfind("textures/bad.png: ", 0), 0u) << error;
     }
+
+    // A header claiming a picture far larger than the file is refused before anything is decoded.
+    std::string huge = png;
+    const std::uint32_t width = 100000;  // big-endian, right after "IHDR"
+    for (int i = 0; i < 4; ++i) huge[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xff);
+    EXPECT_NE(DecodeError("texture", "textures/huge.png", ToBytes(huge))
+                  .find("image of 100000x2 pixels is larger than 8192 pixels a side"),
+              std::string::npos);
 }
 
 // A 16-bit PCM WAV file. `dataBytes` overrides the data chunk's length field.
