@@ -82,20 +82,61 @@ void WriteValue(const Value& v, rapidjson::Writer<rapidjson::StringBuffer>& w) {
     }
 }
 
+// A "\uDC00" escape without the high half before it comes out of RapidJSON as the bytes of an encoded
+// surrogate, which is not UTF-8; a high half without its partner is refused by RapidJSON itself.
+bool HasEncodedSurrogate(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0)
+            return true;
+    return false;
+}
+
+// The decimal exponent of the first significant digit of a JSON number text, saturated: positive for a
+// magnitude of 1 or more. Only used to tell an overflow from an underflow.
+long long Magnitude(std::string_view t) {
+    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+    std::size_t e = t.find_first_of("eE");
+    std::string_view mantissa = t.substr(0, e);
+    long long exp = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = t.substr(e + 1);
+        bool minus = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exp);
+        (void)p;
+        if (ec != std::errc() || exp > std::numeric_limits<int>::max()) exp = std::numeric_limits<int>::max();
+        if (minus) exp = -exp;
+    }
+    std::size_t dot = mantissa.find('.');
+    std::string_view whole = mantissa.substr(0, dot);
+    std::size_t firstWhole = whole.find_first_not_of('0');
+    long long position;
+    if (firstWhole != std::string_view::npos) {
+        position = static_cast<long long>(whole.size() - firstWhole);
+    } else {
+        std::string_view frac = dot == std::string_view::npos ? std::string_view() : mantissa.substr(dot + 1);
+        std::size_t firstFrac = frac.find_first_not_of('0');
+        position = firstFrac == std::string_view::npos ? 0 : -static_cast<long long>(firstFrac);
+    }
+    return position + exp;
+}
+
 }  // namespace
 
-// Builds the tree from RapidJSON's events; with the iterative parser nothing here recurses.
+// Builds the tree from RapidJSON's events; with the iterative parser nothing here recurses. Numbers come
+// as their text and are converted here with std::from_chars, which rounds exactly: RapidJSON's own
+// conversion misbehaves on some texts (a zero with a large exponent, "0e308").
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
 public:
     bool Null() { return Add(Value()); }
     bool Bool(bool b) { return Add(Value(b)); }
-    bool Int(int i) { return Add(Value(static_cast<std::int64_t>(i))); }
-    bool Uint(unsigned u) { return Add(Value(static_cast<std::int64_t>(u))); }
-    bool Int64(std::int64_t i) { return Add(Value(i)); }
-    bool Uint64(std::uint64_t u) { return Add(Value(u)); }
-    bool Double(double d) { return Add(Value(d)); }
-    bool String(const char* s, rapidjson::SizeType n, bool) { return Add(Value(std::string(s, n))); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Number(std::string_view(s, n)); }
+    bool String(const char* s, rapidjson::SizeType n, bool) {
+        if (!Utf8(s, n)) return false;
+        return Add(Value(std::string(s, n)));
+    }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
+        if (!Utf8(s, n)) return false;
         keys_.emplace_back(s, n);
         return true;
     }
@@ -105,12 +146,40 @@ public:
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
     Value root;
-    bool tooDeep = false;
+    // Why the builder stopped the parse, when it did.
+    std::string refusal;
 
 private:
+    bool Utf8(const char* s, rapidjson::SizeType n) {
+        if (!HasEncodedSurrogate(std::string_view(s, n))) return true;
+        refusal = "a string holds a \\u escape of a lone low surrogate";
+        return false;
+    }
+    // The text has passed RapidJSON's grammar check: an optional '-', digits, an optional fraction and
+    // exponent. Integers keep their exact value when 64 bits hold it and become doubles otherwise.
+    bool Number(std::string_view t) {
+        const char* end = t.data() + t.size();
+        if (t.find_first_of(".eE") == std::string_view::npos) {
+            std::int64_t i = 0;
+            if (auto r = std::from_chars(t.data(), end, i); r.ec == std::errc() && r.ptr == end)
+                return Add(Value(i));
+            std::uint64_t u = 0;
+            if (auto r = std::from_chars(t.data(), end, u); r.ec == std::errc() && r.ptr == end)
+                return Add(Value(u));
+        }
+        double d = 0;
+        auto r = std::from_chars(t.data(), end, d);
+        if (r.ec == std::errc::result_out_of_range && Magnitude(t) <= 0)
+            return Add(Value(t.front() == '-' ? -0.0 : 0.0));  // below the smallest double: zero
+        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) {
+            refusal = "number too big to be stored in double";
+            return false;
+        }
+        return Add(Value(d));
+    }
     bool Open(Type t) {
         if (stack_.size() >= kMaxDepth) {
-            tooDeep = true;
+            refusal = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
             return false;
         }
         stack_.push_back(Value(t));
@@ -151,12 +220,11 @@ Value Value::Parse(std::string_view text) {
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag |
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
                                 rapidjson::kParseValidateEncodingFlag;
     rapidjson::ParseResult r = reader.Parse<kFlags>(in, builder);
     if (!r) {
-        std::string why = builder.tooDeep ? "nesting deeper than " + std::to_string(kMaxDepth) + " levels"
-                                          : rapidjson::GetParseError_En(r.Code());
+        std::string why = !builder.refusal.empty() ? builder.refusal : rapidjson::GetParseError_En(r.Code());
         throw ParseError("invalid JSON at offset " + std::to_string(r.Offset()) + ": " + why, r.Offset());
     }
     return std::move(builder.root);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,10 +32,53 @@ TEST(Json, KeepsMemberOrderAndKindsAndWritesCompactly) {
 }
 
 TEST(Json, RefusesBrokenTextTrailingGarbageAndHostileNesting) {
-    for (const char* bad : {"", "{", "{\"a\":}", "[1,]", "{} x", "nul", "\"\xFF\""})
+    for (const std::string& bad : std::vector<std::string>{
+             "", "{", "{\"a\":}", "[1,]", "{} x", "nul", "\"\xFF\"",
+             // Surrogate halves that do not pair: they would make strings that are not
+             // UTF-8, which Write would then put out and Parse refuse.
+             R"("\udc00")", R"({"\ude00":1})", R"("\ud83d")", R"("\ud83dx")", "\"\xED\xA0\x80\"",
+             // Beyond the largest double, written plainly or with a large exponent.
+             "1e309", "-1.8e308", "[9.9e308]", "0.5e309", std::string(400, '9')})
         EXPECT_THROW(Value::Parse(bad), ParseError) << bad;
     EXPECT_NO_THROW(Value::Parse(std::string(500, '[') + std::string(500, ']')));
     EXPECT_THROW(Value::Parse(std::string(100000, '[')), ParseError);
+}
+
+TEST(Json, NumbersReadAsTheNearestValueOfTheirKind) {
+    struct {
+        const char* text;
+        Type type;
+        double value;
+    } cases[] = {
+        {"0", Type::Int, 0},
+        {"-0", Type::Int, 0},
+        {"9223372036854775807", Type::Int, 9223372036854775807.0},
+        {"9223372036854775808", Type::Uint, 9223372036854775808.0},
+        {"18446744073709551616", Type::Double, 18446744073709551616.0},
+        {"-9223372036854775809", Type::Double, -9223372036854775809.0},
+        {"0.1", Type::Double, 0.1},
+        {"2.2250738585072011e-308", Type::Double, 2.2250738585072011e-308},
+        {"1.7976931348623157e308", Type::Double, 1.7976931348623157e308},
+        {"4.9e-324", Type::Double, 4.9e-324},
+        // Zero with an exponent far outside the fast range, and values below the smallest double.
+        {"0e308", Type::Double, 0},
+        {"0.0e-400", Type::Double, 0},
+        {"-0E+300", Type::Double, 0},
+        {"1e-400", Type::Double, 0},
+        {"-123.456e-2147483647", Type::Double, 0},
+        {"0.001e-9223372036854775807", Type::Double, 0},
+        {"0.000000000000000000000000000000000000000000000000000000000000000000000001e-300", Type::Double, 0},
+    };
+    for (auto& c : cases) {
+        Value v = Value::Parse(c.text);
+        EXPECT_EQ(v.type(), c.type) << c.text;
+        EXPECT_EQ(v.AsDouble(), c.value) << c.text;
+        EXPECT_EQ(Value::Parse(v.Write()).AsDouble(), c.value) << c.text;
+    }
+    EXPECT_TRUE(std::signbit(Value::Parse("-1e-400").AsDouble()));
+    // A long text rounds once, exactly: this one lies just above the half-way point between two doubles.
+    EXPECT_EQ(Value::Parse("9007199254740993.00000000000000000000000000000001").AsDouble(),
+              9007199254740994.0);
 }
 
 TEST(Json, ReadingTheWrongKindThrows) {
