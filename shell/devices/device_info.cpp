@@ -69,6 +69,20 @@ std::size_t ContainerEnd(std::string_view s, std::size_t i) {
     return s.size();
 }
 
+// Whether a string token names the access key: spelled plainly, or with escapes ("access\u004bey") that
+// a JSON reader decodes to the same name.
+bool IsAccessKeyName(std::string_view token) {
+    static constexpr std::string_view kName = "\"accessKey\"";
+    if (token == kName) return true;
+    if (token.find('\\') == std::string_view::npos) return false;
+    try {
+        Value name = Value::Parse(token);
+        return name.IsString() && name.AsString() == "accessKey";
+    } catch (const engine::json::ParseError&) {
+        return false;
+    }
+}
+
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     return i;
@@ -123,7 +137,6 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 }
 
 std::string LeaveOutAccessKey(std::string_view s, std::string_view knownKey) {
-    static constexpr std::string_view kName = "\"accessKey\"";
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
@@ -136,7 +149,7 @@ std::string LeaveOutAccessKey(std::string_view s, std::string_view knownKey) {
         std::string_view token = s.substr(i, end - i);
         out += token;
         i = end;
-        if (token != kName) continue;
+        if (!IsAccessKeyName(token)) continue;
         std::size_t j = SkipBlanks(s, i);
         if (j >= s.size() || s[j] != ':') continue;
         j = SkipBlanks(s, j + 1);
@@ -153,7 +166,10 @@ std::string LeaveOutAccessKey(std::string_view s, std::string_view knownKey) {
         i = valueEnd;
     }
     if (knownKey.size() >= 8) {
-        for (std::size_t at = out.find(knownKey); at != std::string::npos; at = out.find(knownKey, at))
+        // What is left around a removed copy can join into a new one ("abcd" + key + "efgh" for the key
+        // "abcdefgh"), so the search goes on from where such a copy could begin.
+        for (std::size_t at = out.find(knownKey); at != std::string::npos;
+             at = out.find(knownKey, at >= knownKey.size() - 1 ? at - (knownKey.size() - 1) : 0))
             out.erase(at, knownKey.size());
     }
     return out;

@@ -39,7 +39,7 @@ std::optional<bool> ParseBool(std::string_view text);
 std::optional<std::int32_t> ParseInt32(std::string_view text);
 
 // `text` with the value of every "accessKey" member left out ("accessKey":""), found by scanning, so
-// that a text that is not valid JSON is covered too. When `knownKey` is long enough not to be ordinary
+// that a text that is not valid JSON is covered too; a name written with escapes counts as well. When `knownKey` is long enough not to be ordinary
 // text (8 characters or more), any other occurrence of it is left out as well.
 std::string LeaveOutAccessKey(std::string_view text, std::string_view knownKey = {});
 

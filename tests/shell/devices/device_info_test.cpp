@@ -81,6 +81,11 @@ TEST(DeviceInfo, TheAccessKeyValueIsLeftOutOfLogText) {
         {R"({"user":{"accessKey":"deep"}})", R"({"user":{"accessKey":""}})"},
         {R"({"accessKey":"unterminated)", R"({"accessKey":"")"},
         {R"({"note":"accessKey","accessKeys":"kept"})", R"({"note":"accessKey","accessKeys":"kept"})"},
+        // The same name written with escapes, as a JSON reader sees it.
+        {R"({"access\u004bey":"secret","env":"test"})", R"({"access\u004bey":"","env":"test"})"},
+        {R"({"\u0061ccessKey" : 42})", R"({"\u0061ccessKey" : ""})"},
+        {R"({"access\u004Beys":"kept","x\"accessKey":"kept"})",
+         R"({"access\u004Beys":"kept","x\"accessKey":"kept"})"},
         {"no json at all", "no json at all"},
     };
     for (auto& c : cases) EXPECT_EQ(device_info::LeaveOutAccessKey(c.in), c.out) << c.in;
@@ -88,6 +93,10 @@ TEST(DeviceInfo, TheAccessKeyValueIsLeftOutOfLogText) {
     // A key the bridge knows is left out wherever else it turns up; a short one cannot be told apart.
     EXPECT_EQ(device_info::LeaveOutAccessKey("echo " + key + "!", key), "echo !");
     EXPECT_EQ(device_info::LeaveOutAccessKey("a_1 b", "a_1"), "a_1 b");
+    // What is left around a removed copy may spell the key again.
+    const std::string half = key.substr(0, 20), rest = key.substr(20);
+    EXPECT_EQ(device_info::LeaveOutAccessKey(half + key + rest, key), "");
+    EXPECT_EQ(device_info::LeaveOutAccessKey("<" + half + half + key + rest + rest + ">", key), "<>");
 }
 
 }  // namespace
