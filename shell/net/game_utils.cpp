@@ -34,8 +34,10 @@ std::int64_t GameUtils::GetUnixTimeStamp(std::chrono::system_clock::time_point d
 
 std::int64_t GameUtils::GetUnixTimeStamp(const LocalDateTime& dt) {
     std::tm tm{};
-    tm.tm_year = dt.year - 1900;
-    tm.tm_mon = dt.month - 1;
+    // The fields may be out of their ranges (mktime carries them over), but not so far that the year or
+    // month offset, or the tick count of the instant, leaves its integer.
+    if (__builtin_sub_overflow(dt.year, 1900, &tm.tm_year) || __builtin_sub_overflow(dt.month, 1, &tm.tm_mon))
+        throw std::invalid_argument("GetUnixTimeStamp: the local time cannot be represented");
     tm.tm_mday = dt.day;
     tm.tm_hour = dt.hour;
     tm.tm_min = dt.minute;
@@ -45,7 +47,10 @@ std::int64_t GameUtils::GetUnixTimeStamp(const LocalDateTime& dt) {
     std::time_t t = std::mktime(&tm);
     if (tm.tm_wday == -1)
         throw std::invalid_argument("GetUnixTimeStamp: the local time cannot be represented");
-    std::int64_t ticks = static_cast<std::int64_t>(t) * 10'000'000 + dt.ticks;
+    std::int64_t ticks = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(t), std::int64_t{10'000'000}, &ticks) ||
+        __builtin_add_overflow(ticks, dt.ticks, &ticks))
+        throw std::invalid_argument("GetUnixTimeStamp: the local time cannot be represented");
     return DivRoundHalfEven(ticks, kTicksPerMs);
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -238,4 +239,21 @@ TEST(TimeStamp, IsTheTrueUnixTimeInAZoneWithSummerTime) {
     auto now = GameUtils::GetUnixTimeStamp(system_clock::now());
     auto unix = static_cast<std::int64_t>(std::time(nullptr)) * 1000;
     EXPECT_LT(std::llabs(now - unix), 2000);
+}
+
+TEST(TimeStamp, FieldsCarryOverButALocalTimeBeyondTheTickRangeIsRefused) {
+    Zone utc("UTC");
+    // Out-of-range fields are carried into the next larger one, as the zone's calendar does it.
+    EXPECT_EQ(GameUtils::GetUnixTimeStamp(LocalDateTime{1969, 13, 1, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(GameUtils::GetUnixTimeStamp(LocalDateTime{1970, 1, 1, 0, 0, -1, 0}), -1000);
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr std::int64_t kMaxTicks = std::numeric_limits<std::int64_t>::max();
+    const LocalDateTime refused[] = {
+        {kMin, 1, 1, 0, 0, 0, 0},     // the year offset leaves int
+        {2024, kMin, 1, 0, 0, 0, 0},  // so does the month offset
+        {100000, 1, 1, 0, 0, 0, 0},   // a time_t, but not as 100-nanosecond ticks
+        {-100000, 1, 1, 0, 0, 0, 0}, {2024, 1, 1, 0, 0, 0, kMaxTicks}, {1969, 12, 31, 23, 59, 59, -kMaxTicks},
+    };
+    for (auto& dt : refused)
+        EXPECT_THROW(GameUtils::GetUnixTimeStamp(dt), std::invalid_argument) << dt.year << "-" << dt.month;
 }
