@@ -160,6 +160,12 @@ bool Prefs::OpenFile() {
             Stmt find(db->db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
             hasTable = sqlite3_step(find.get()) == SQLITE_ROW;
         }
+        // The store never makes triggers; one in the file would run its own statements on every write,
+        // a loop without end among them.
+        {
+            Stmt find(db->db, "SELECT 1 FROM sqlite_schema WHERE type = 'trigger'");
+            if (sqlite3_step(find.get()) == SQLITE_ROW) throw Unusable("the file holds triggers");
+        }
         // A table of that name with other columns fails here, while preparing.
         if (hasTable) db->Prepare();
         // Full sync in WAL mode makes each commit durable on its own, power loss included; settings
@@ -232,14 +238,26 @@ std::optional<T> Prefs::Read(std::string_view key, Kind kind) const {
         log::Error("Prefs: reading \"" + std::string(key) + "\" failed: " + db_->Error());
         return std::nullopt;
     }
-    if (sqlite3_column_int(s, 0) != static_cast<int>(kind)) return std::nullopt;
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER || sqlite3_column_int64(s, 0) != static_cast<int>(kind))
+        return std::nullopt;
+    // A row this store did not write (the file was edited, or comes from elsewhere) may hold a value
+    // that its kind cannot: it reads as absent, like a value of another type, rather than converted.
+    const int type = sqlite3_column_type(s, 1);
     if constexpr (std::is_same_v<T, float>) {
         // SQLite keeps a NaN as NULL.
-        if (sqlite3_column_type(s, 1) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
-        return static_cast<float>(sqlite3_column_double(s, 1));
+        if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+        if (type != SQLITE_FLOAT) return std::nullopt;
+        double d = sqlite3_column_double(s, 1);
+        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+        return static_cast<float>(d);
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        return static_cast<std::int32_t>(sqlite3_column_int64(s, 1));
+        if (type != SQLITE_INTEGER) return std::nullopt;
+        sqlite3_int64 i = sqlite3_column_int64(s, 1);
+        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        return static_cast<std::int32_t>(i);
     } else {
+        if (type != SQLITE_BLOB && type != SQLITE_TEXT) return std::nullopt;
         auto p = reinterpret_cast<const char*>(sqlite3_column_blob(s, 1));
         return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
     }

@@ -18,9 +18,10 @@ public:
     static constexpr const char* kFileName = "prefs.sqlite";
 
     // Opens the store at `file`, creating it (and its folder) when missing. A file that is not a
-    // readable, writable settings store is renamed aside (see AsidePath) and an empty store takes its
-    // place, with a warning in the log. When even that fails the store lives in memory for this run,
-    // with an error in the log: reads give the defaults and writes last until the process ends.
+    // readable, writable settings store (a database holding triggers counts as none) is renamed aside
+    // (see MovedAside) and an empty store takes its place, with a warning in the log. When even that
+    // fails the store lives in memory for this run, with an error in the log: reads give the defaults
+    // and writes last until the process ends.
     explicit Prefs(std::filesystem::path file);
     // The store in `dataFolder`/prefs.sqlite.
     static std::unique_ptr<Prefs> OpenInFolder(const std::filesystem::path& dataFolder);
@@ -33,7 +34,8 @@ public:
     static Prefs* Current();
     Prefs& operator=(const Prefs&) = delete;
 
-    // A value stored under `key` with another type reads as absent: the default is returned.
+    // A value stored under `key` with another type reads as absent: the default is returned. So does a
+    // value that the type cannot hold, which only an edited file has (an integer beyond 32 bits).
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;

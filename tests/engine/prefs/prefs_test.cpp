@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -203,12 +204,56 @@ INSTANTIATE_TEST_SUITE_P(
                                      SQLITE_OK);
                                  sqlite3_close(db);
                              }},
+                      // A trigger runs statements of its own on each write: this one throws every setting
+                      // away (another could loop for ever).
+                      Damage{"TriggerInTheFile",
+                             [](const fs::path& f) {
+                                 sqlite3* db = nullptr;
+                                 ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+                                 EXPECT_EQ(sqlite3_exec(db,
+                                                        "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN "
+                                                        "DELETE FROM prefs; END",
+                                                        nullptr, nullptr, nullptr),
+                                           SQLITE_OK);
+                                 sqlite3_close(db);
+                             }},
                       Damage{"DirectoryInTheWay",
                              [](const fs::path& f) {
                                  fs::remove(f);
                                  fs::create_directory(f);
                              }}),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+// Rows this store would never write, as an edited or foreign file may hold them: each reads as absent,
+// like a value of another type, instead of being converted into something nobody stored.
+TEST_F(PrefsTest, RowsThatTheirKindCannotHoldReadAsAbsent) {
+    { Prefs p(File()); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    // Kinds: 0 float, 1 int, 2 string.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO prefs(key, kind, value) VALUES"
+                           "('int64', 1, 4294967296), ('intBelow', 1, -2147483649), ('intReal', 1, 1.5),"
+                           "('intText', 1, '12'), ('floatHuge', 0, 1e300), ('floatInt', 0, 3),"
+                           "('floatText', 0, 'x'), ('stringInt', 2, 5), ('kindText', '1', 7),"
+                           "('kindWide', 4294967297, 7), ('intOk', 1, 2147483647), ('floatInf', 0, 9e999),"
+                           "('textOk', 2, 'plain')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Prefs p(File());
+    for (const char* key : {"int64", "intBelow", "intReal", "intText", "kindWide"})
+        EXPECT_EQ(p.GetInt(key, -7), -7) << key;
+    for (const char* key : {"floatHuge", "floatInt", "floatText"})
+        EXPECT_EQ(p.GetFloat(key, -7.0f), -7.0f) << key;
+    EXPECT_EQ(p.GetString("stringInt", "d"), "d");
+    // What the store itself could have written still reads.
+    EXPECT_EQ(p.GetInt("kindText", -7), 7) << "the kind column converts '1' to an integer";
+    EXPECT_EQ(p.GetInt("intOk"), 2147483647);
+    EXPECT_EQ(p.GetFloat("floatInf"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(p.GetString("textOk"), "plain");
+}
 
 TEST_F(PrefsTest, StoreThatCannotBeCreatedLivesInMemory) {
     // The data folder's place is taken by a file: nothing can be created or moved there.
