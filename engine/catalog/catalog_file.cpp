@@ -5,6 +5,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <map>
 #include <set>
 
 namespace engine::catalog {
@@ -45,6 +46,39 @@ bool IsHex64(const std::string& s) {
     return true;
 }
 
+// Assets whose dependencies lead back to themselves would each wait for the other to load, forever. Every
+// dependency is known to be listed. The walk keeps its own stack, so a long chain cannot exhaust the call
+// stack.
+void RefuseDependencyCycles(const CatalogFile& c, std::string_view source) {
+    std::map<std::string_view, const AssetInfo*> byAddress;
+    for (auto& a : c.assets) byAddress[a.address] = &a;
+    enum class State { Unseen, OnPath, Done };
+    std::map<std::string_view, State> state;
+    for (auto& start : c.assets) {
+        if (state[start.address] != State::Unseen) continue;
+        state[start.address] = State::OnPath;
+        std::vector<std::pair<const AssetInfo*, std::size_t>> path{{&start, 0}};  // asset, next dependency
+        while (!path.empty()) {
+            const AssetInfo* a = path.back().first;
+            std::size_t next = path.back().second++;
+            if (next == a->deps.size()) {
+                state[a->address] = State::Done;
+                path.pop_back();
+                continue;
+            }
+            const AssetInfo* d = byAddress.at(a->deps[next]);
+            State& s = state[d->address];
+            if (s == State::OnPath)
+                Fail(source, "asset \"" + d->address + "\": its dependencies lead back to it (\"" + a->address +
+                                 "\" needs it)");
+            if (s == State::Unseen) {
+                s = State::OnPath;
+                path.push_back({d, 0});
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const BundleInfo* CatalogFile::FindBundle(std::string_view name) const {
@@ -55,7 +89,8 @@ const BundleInfo* CatalogFile::FindBundle(std::string_view name) const {
 
 CatalogFile ParseCatalog(std::string_view json, std::string_view source) {
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
+    // Iterative: a deeply nested file must not exhaust the call stack (nothing below recurses).
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (doc.HasParseError())
         Fail(source, std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
                          " at offset " + std::to_string(doc.GetErrorOffset()));
@@ -117,6 +152,7 @@ CatalogFile ParseCatalog(std::string_view json, std::string_view source) {
         for (auto& d : a.deps)
             if (!addresses.count(d))
                 Fail(source, "asset \"" + a.address + "\": needs \"" + d + "\", which is not listed");
+    RefuseDependencyCycles(out, source);
     return out;
 }
 

@@ -42,9 +42,22 @@ TEST(CatalogFile, RefusesInconsistentCatalogs) {
          "needs \"z\", which is not listed"},
         {R"({"format": 1, "assets": [{"address": "a", "type": "text", "entry": "a.txt"}]})",
          "not a built-in primitive"},
+        // Assets that wait for each other would never load.
+        {R"({"format": 1, "bundles": [)" + ok +
+             R"(], "assets": [{"address": "a", "type": "prefab", "bundle": "b.bundle", "entry": "a", "deps": ["a"]}]})",
+         R"(asset "a": its dependencies lead back to it)"},
+        {R"({"format": 1, "bundles": [)" + ok +
+             R"(], "assets": [{"address": "a", "type": "text", "bundle": "b.bundle", "entry": "a", "deps": ["b"]},
+                 {"address": "b", "type": "text", "bundle": "b.bundle", "entry": "b", "deps": ["c", "a"]},
+                 {"address": "c", "type": "text", "bundle": "b.bundle", "entry": "c"}]})",
+         R"(asset "a": its dependencies lead back to it ("b" needs it))"},
+        // Nesting deep enough to exhaust the stack of a recursive parser.
+        {R"({"format": 1, "assets": [], "contentVersion": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         "\"contentVersion\" must be a string"},
     };
     for (auto& [json, expected] : cases) {
-        SCOPED_TRACE(json);
+        SCOPED_TRACE(json.substr(0, 300));
         try {
             ParseCatalog(json, "remote catalog");
             ADD_FAILURE() << "accepted";
