@@ -289,7 +289,8 @@ struct MaterialData {
 
 MaterialData ParseMaterial(const Bytes& bytes, const std::string& file) {
     rapidjson::Document doc;
-    doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Iterative: a deeply nested file must not exhaust the call stack (nothing below recurses).
+    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto fail = [&](const std::string& what) { return CatalogError(file + ": " + what); };
     if (doc.HasParseError())
         throw fail(std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()));

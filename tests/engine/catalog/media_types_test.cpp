@@ -543,8 +543,11 @@ TEST_F(Materials, FileSetsShaderValuesTexturesKeywordsAndQueue) {
 }
 
 TEST_F(Materials, MistypedFilesFailWithTheFileAndTheField) {
+    // Deep enough to exhaust the stack of a recursive parser.
+    const std::string deep = R"({"shader": "Standard", "properties": {"_Color": )" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}}";
     const struct {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
         {"not json", "not JSON"},
@@ -576,9 +579,10 @@ TEST_F(Materials, MistypedFilesFailWithTheFileAndTheField) {
         {R"({"shader": "Standard", "renderQueue": 2000.5})", "\"renderQueue\" must be an integer"},
         {R"({"shader": "Standard", "renderQueue": 3000000000})", "\"renderQueue\" must be an integer"},
         {R"({"shader": "Standard", "renderQueue": null})", "\"renderQueue\" must be an integer"},
+        {deep, "property \"_Color\": expected a number, a colour"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 200));
         std::string error = DecodeError("material", "materials/bad.json", ToBytes(c.text), deps);
         EXPECT_EQ(error.rfind("materials/bad.json: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
