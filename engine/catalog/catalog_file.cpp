@@ -69,8 +69,8 @@ void RefuseDependencyCycles(const CatalogFile& c, std::string_view source) {
             const AssetInfo* d = byAddress.at(a->deps[next]);
             State& s = state[d->address];
             if (s == State::OnPath)
-                Fail(source, "asset \"" + d->address + "\": its dependencies lead back to it (\"" + a->address +
-                                 "\" needs it)");
+                Fail(source, "asset \"" + d->address + "\": its dependencies lead back to it (\"" +
+                                 a->address + "\" needs it)");
             if (s == State::Unseen) {
                 s = State::OnPath;
                 path.push_back({d, 0});

@@ -544,8 +544,8 @@ TEST_F(Materials, FileSetsShaderValuesTexturesKeywordsAndQueue) {
 
 TEST_F(Materials, MistypedFilesFailWithTheFileAndTheField) {
     // Deep enough to exhaust the stack of a recursive parser.
-    const std::string deep = R"({"shader": "Standard", "properties": {"_Color": )" + std::string(100000, '[') +
-                             std::string(100000, ']') + "}}";
+    const std::string deep = R"({"shader": "Standard", "properties": {"_Color": )" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}}";
     const struct {
         std::string text;
         const char* message;
