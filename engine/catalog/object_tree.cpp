@@ -3,6 +3,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,12 +51,35 @@ std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
+// Limits that keep a malformed or hostile file from exhausting the stack or the memory: how deeply the
+// JSON may nest, how deep the object hierarchy may go (nested prefabs included) and how many objects one
+// file may make (each instance of a nested prefab counted again).
+constexpr int kMaxJsonDepth = 256;
+constexpr int kMaxHierarchyDepth = 128;
+constexpr std::size_t kMaxObjects = 100000;
+
+// True when `j` nests deeper than `limit` levels; the recursion stops at the limit.
+bool NestsDeeper(const Json& j, int limit) {
+    if (limit < 0) return true;
+    if (j.IsObject()) {
+        for (auto& m : j.GetObject())
+            if (NestsDeeper(m.value, limit - 1)) return true;
+    } else if (j.IsArray()) {
+        for (auto& v : j.GetArray())
+            if (NestsDeeper(v, limit - 1)) return true;
+    }
+    return false;
+}
+
 std::optional<std::vector<float>> Numbers(const Json& j, std::size_t n) {
     if (!j.IsArray() || j.Size() != n) return std::nullopt;
     std::vector<float> out;
     for (auto& v : j.GetArray()) {
         if (!v.IsNumber()) return std::nullopt;
-        out.push_back(static_cast<float>(v.GetDouble()));
+        double d = v.GetDouble();
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+            throw Problem{"numbers must be within the range of a float"};
+        out.push_back(static_cast<float>(d));
     }
     return out;
 }
@@ -181,6 +206,7 @@ Node ParseNode(const Json& j, const std::string& parentPath, std::vector<std::st
 struct ObjectTree::Impl {
     rapidjson::Document doc;
     std::vector<Node> roots;
+    static const std::vector<Node>& RootsOf(const ObjectTree& t) { return t.impl_->roots; }
 };
 
 ObjectTree::~ObjectTree() = default;
@@ -192,11 +218,15 @@ std::shared_ptr<const ObjectTree> ObjectTree::Parse(std::span<const std::uint8_t
     t->kind_ = kind;
     t->impl_ = std::make_unique<Impl>();
     auto& doc = t->impl_->doc;
-    doc.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // The iterative parser keeps deeply nested input off the call stack; the reading below recurses, so
+    // the depth is bounded before it starts.
+    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (doc.HasParseError())
         throw CatalogError(t->file_ + ": not JSON: " + rapidjson::GetParseError_En(doc.GetParseError()) +
                            " at offset " + std::to_string(doc.GetErrorOffset()));
     if (!doc.IsObject()) throw CatalogError(t->file_ + ": must be a JSON object");
+    if (NestsDeeper(doc, kMaxJsonDepth))
+        throw CatalogError(t->file_ + ": nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
     std::set<std::string> seen;
     try {
         if (kind == Kind::Prefab) {
@@ -226,6 +256,8 @@ struct Context {
     const ObjectTree& tree;
     const ComponentTypes& types;
     const ObjectTree::AssetLookup& assets;
+    // Objects met so far by the whole check, nested prefabs counted once per instance.
+    std::size_t& objects;
     std::map<std::string, const Node*> objectIds;
     std::map<std::string, std::pair<const Node*, const ComponentNode*>> componentIds;
     // Filled while building.
@@ -245,9 +277,10 @@ FieldValue Convert(const Json& j, FieldKind kind, FieldKind element, Context& ct
 
 FieldValue Reference(const Json& j, Context& ctx) {
     if (j.IsNull()) return {static_cast<Object*>(nullptr)};
-    auto ref = j.IsObject() ? j.FindMember("ref") : j.MemberEnd();
-    if (!j.IsObject() || ref == j.MemberEnd() || !ref->value.IsString())
-        throw Problem{"expected a reference {\"ref\": id}"};
+    // Member lookups are for objects only: rapidjson asserts on (and misreads) any other value.
+    if (!j.IsObject()) throw Problem{"expected a reference {\"ref\": id}"};
+    auto ref = j.FindMember("ref");
+    if (ref == j.MemberEnd() || !ref->value.IsString()) throw Problem{"expected a reference {\"ref\": id}"};
     std::string id = ref->value.GetString();
     std::string component;
     for (auto& m : j.GetObject()) {
@@ -278,8 +311,9 @@ FieldValue Reference(const Json& j, Context& ctx) {
 
 FieldValue AssetValue(const Json& j, Context& ctx) {
     if (j.IsNull()) return {std::shared_ptr<Object>()};
-    auto a = j.IsObject() ? j.FindMember("asset") : j.MemberEnd();
-    if (!j.IsObject() || a == j.MemberEnd() || !a->value.IsString() || j.MemberCount() != 1)
+    if (!j.IsObject()) throw Problem{"expected an asset {\"asset\": address}"};
+    auto a = j.FindMember("asset");
+    if (a == j.MemberEnd() || !a->value.IsString() || j.MemberCount() != 1)
         throw Problem{"expected an asset {\"asset\": address}"};
     std::string addr = a->value.GetString();
     auto obj = ctx.assets ? ctx.assets(addr) : nullptr;
@@ -299,12 +333,18 @@ FieldValue Convert(const Json& j, FieldKind kind, FieldKind element, Context& ct
             return {j.GetBool()};
         case FieldKind::Int:
             if (j.IsInt64()) return {j.GetInt64()};
-            if (j.IsDouble() &&
-                j.GetDouble() == static_cast<double>(static_cast<std::int64_t>(j.GetDouble())))
-                return {static_cast<std::int64_t>(j.GetDouble())};
+            // A whole double such as 3.0 is taken; one past the range of int64 is refused before the
+            // conversion, which would be undefined.
+            if (j.IsDouble()) {
+                double d = j.GetDouble();
+                if (d >= -0x1p63 && d < 0x1p63 && d == std::trunc(d)) return {static_cast<std::int64_t>(d)};
+            }
             throw Problem{"expected a whole number"};
         case FieldKind::Float:
             if (!j.IsNumber()) throw Problem{"expected a number"};
+            // Number fields are floats; a value past their range would not convert.
+            if (!(std::fabs(j.GetDouble()) <= std::numeric_limits<float>::max()))
+                throw Problem{"numbers must be within the range of a float"};
             return {j.GetDouble()};
         case FieldKind::String:
             if (!j.IsString()) throw Problem{"expected a string"};
@@ -382,13 +422,23 @@ const ObjectTreeAsset* NestedPrefab(const Node& n, const Context& ctx) {
     return asset;
 }
 
+void CheckTree(const ObjectTree& tree, const ComponentTypes& types, const ObjectTree::AssetLookup& assets,
+               int depth, std::size_t& objects);
+
+// `depth` counts the levels above `nodes`: parents, and the prefab instances they were reached through.
 void CheckNodes(Context& ctx, const std::vector<Node>& nodes, int depth) {
-    if (depth > 32)
-        throw CatalogError(ctx.tree.file() + ": prefabs nested too deeply (a prefab containing itself?)");
     for (auto& n : nodes) {
+        if (depth > kMaxHierarchyDepth)
+            throw CatalogError(Where(ctx, n) + ": objects nested more than " +
+                               std::to_string(kMaxHierarchyDepth) +
+                               " levels deep, nested prefabs included (a prefab containing itself?)");
+        if (++ctx.objects > kMaxObjects)
+            throw CatalogError(Where(ctx, n) + ": more than " + std::to_string(kMaxObjects) +
+                               " objects, counting every instance of a nested prefab (a prefab containing "
+                               "itself?)");
         LayerOf(n, ctx);
         if (!n.prefab.empty()) {
-            NestedPrefab(n, ctx)->tree().Check(ctx.types, ctx.assets);
+            CheckTree(NestedPrefab(n, ctx)->tree(), ctx.types, ctx.assets, depth + 1, ctx.objects);
             continue;
         }
         for (auto& c : n.components) {
@@ -408,10 +458,23 @@ void CheckNodes(Context& ctx, const std::vector<Node>& nodes, int depth) {
     }
 }
 
+void CheckTree(const ObjectTree& tree, const ComponentTypes& types, const ObjectTree::AssetLookup& assets,
+               int depth, std::size_t& objects) {
+    Context ctx{tree, types, assets, objects, {}, {}, {}, {}, false};
+    const auto& roots = ObjectTree::Impl::RootsOf(tree);
+    Index(ctx, roots);
+    CheckNodes(ctx, roots, depth);
+}
+
+std::vector<GameObject*> BuildChecked(const ObjectTree& tree, Scene* scene, Transform* parent,
+                                      const ComponentTypes& types, const ObjectTree::AssetLookup& assets,
+                                      const std::function<void(const std::vector<GameObject*>&)>& place);
+
 GameObject* MakeNode(Context& ctx, const Node& n, Scene* scene, Transform* parent) {
     GameObject* go = nullptr;
     if (!n.prefab.empty()) {
-        auto roots = NestedPrefab(n, ctx)->tree().Build(scene, parent, ctx.types, ctx.assets);
+        // Checked with the tree that holds it.
+        auto roots = BuildChecked(NestedPrefab(n, ctx)->tree(), scene, parent, ctx.types, ctx.assets, {});
         go = roots.at(0);
         if (n.nameGiven) go->SetName(n.name);
     } else {
@@ -461,38 +524,46 @@ void Activate(Context& ctx, const std::vector<Node>& nodes, bool isRoot) {
     }
 }
 
+// Builds a tree that has passed CheckTree, with the nested prefabs it holds.
+std::vector<GameObject*> BuildChecked(const ObjectTree& tree, Scene* scene, Transform* parent,
+                                      const ComponentTypes& types, const ObjectTree::AssetLookup& assets,
+                                      const std::function<void(const std::vector<GameObject*>&)>& place) {
+    std::size_t objects = 0;
+    Context ctx{tree, types, assets, objects, {}, {}, {}, {}, false};
+    const auto& treeRoots = ObjectTree::Impl::RootsOf(tree);
+    Index(ctx, treeRoots);
+    ctx.building = true;
+    if (!scene && parent) scene = parent->gameObject()->scene();
+    std::vector<GameObject*> roots;
+    try {
+        for (auto& n : treeRoots) {
+            roots.push_back(MakeNode(ctx, n, scene, parent));
+            // Nested prefabs come back active; hold them too until the tree is done.
+            roots.back()->SetActive(false);
+        }
+        SetFields(ctx, treeRoots);
+    } catch (...) {
+        for (GameObject* r : roots) Engine::Current()->DestroyImmediate(r);
+        throw;
+    }
+    Activate(ctx, treeRoots, true);
+    if (place) place(roots);
+    for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->SetActive(treeRoots[i].active);
+    return roots;
+}
+
 }  // namespace
 
 void ObjectTree::Check(const ComponentTypes& types, const AssetLookup& assets) const {
-    Context ctx{*this, types, assets, {}, {}, {}, {}, false};
-    Index(ctx, impl_->roots);
-    CheckNodes(ctx, impl_->roots, 0);
+    std::size_t objects = 0;
+    CheckTree(*this, types, assets, 0, objects);
 }
 
 std::vector<GameObject*> ObjectTree::Build(
     Scene* scene, Transform* parent, const ComponentTypes& types, const AssetLookup& assets,
     const std::function<void(const std::vector<GameObject*>&)>& place) const {
-    Context ctx{*this, types, assets, {}, {}, {}, {}, false};
-    Index(ctx, impl_->roots);
-    CheckNodes(ctx, impl_->roots, 0);
-    ctx.building = true;
-    if (!scene && parent) scene = parent->gameObject()->scene();
-    std::vector<GameObject*> roots;
-    try {
-        for (auto& n : impl_->roots) {
-            roots.push_back(MakeNode(ctx, n, scene, parent));
-            // Nested prefabs come back active; hold them too until the tree is done.
-            roots.back()->SetActive(false);
-        }
-        SetFields(ctx, impl_->roots);
-    } catch (...) {
-        for (GameObject* r : roots) Engine::Current()->DestroyImmediate(r);
-        throw;
-    }
-    Activate(ctx, impl_->roots, true);
-    if (place) place(roots);
-    for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->SetActive(impl_->roots[i].active);
-    return roots;
+    Check(types, assets);
+    return BuildChecked(*this, scene, parent, types, assets, place);
 }
 
 }  // namespace engine::catalog

@@ -2,6 +2,8 @@
 // bad one names the file, the object and the field, leaving the scene as it was.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/object_tree.h"
 #include "engine/catalog/registry_components.h"
@@ -110,6 +112,22 @@ TEST_F(ObjectTreeFile, BadFilesNameFileObjectAndField) {
          R"(field "note": asset "text/missing" is not loaded)"},
         {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"note": {"ref": "x"}}}]}})",
          R"(field "note": expected an asset)"},
+        // Values that are not objects where a reference or an asset is due.
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"note": 3}}]}})",
+         R"(field "note": expected an asset)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"target": "R"}}]}})",
+         R"(field "target": expected a reference)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"friends": [[]]}}]}})",
+         R"(field "friends": expected a reference)"},
+        // Numbers past what the field's type holds.
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"turns": 1e300}}]}})",
+         R"(field "turns": expected a whole number)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"turns": -9.3e18}}]}})",
+         R"(field "turns": expected a whole number)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"speed": 1e39}}]}})",
+         R"(field "speed": numbers must be within the range of a float)"},
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"axis": [0, -1e300, 0]}}]}})",
+         R"(field "axis": numbers must be within the range of a float)"},
         {R"({"root": {"name": "R", "layer": "NoSuchLayer"}})",
          R"(prefabs/t.json: object "R": no layer named "NoSuchLayer")"},
         {R"({"root": {"id": "a", "name": "R", "children": [{"id": "a", "name": "C"}]}})",
@@ -131,7 +149,13 @@ TEST_F(ObjectTreeFile, BadFilesNameFileObjectAndField) {
 }
 
 TEST_F(ObjectTreeFile, MalformedFilesFailWhileParsing) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::string deepList = std::string(100000, '[') + std::string(100000, ']');
+    std::string deepChildren = R"({"root": )";
+    for (int i = 0; i < 300; ++i) deepChildren += R"({"children": [)";
+    deepChildren += "{}";
+    for (int i = 0; i < 300; ++i) deepChildren += "]}";
+    deepChildren += "}";
+    const std::pair<std::string, std::string> cases[] = {
         {"{", "prefabs/t.json: not JSON"},
         {R"({"objects": []})", "a prefab needs a \"root\" object"},
         {R"({"root": {"name": "R", "colour": 1}})", R"(object "R": unknown key "colour")"},
@@ -140,9 +164,18 @@ TEST_F(ObjectTreeFile, MalformedFilesFailWhileParsing) {
         {R"({"root": {"name": "R", "children": [{"name": "C", "active": "yes"}]}})",
          R"(object "R/C": active must be true or false)"},
         {R"({"root": {"name": "R", "tag": 3}})", R"(object "R": tag must be a string)"},
+        {R"({"root": {"name": "R", "position": [0, 1e39, 0]}})",
+         R"(object "R": numbers must be within the range of a float)"},
+        {R"({"root": {"name": "R", "rotation": [0, 0, -1e300, 1]}})",
+         R"(object "R": numbers must be within the range of a float)"},
+        // Nesting deep enough to exhaust the stack of a recursive reader.
+        {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"label": )" + deepList +
+             "}}]}}",
+         "prefabs/t.json: nested more than 256 levels deep"},
+        {deepChildren, "prefabs/t.json: nested more than 256 levels deep"},
     };
     for (auto& [json, expected] : cases) {
-        SCOPED_TRACE(json);
+        SCOPED_TRACE(json.substr(0, 200));
         try {
             Parse(json);
             ADD_FAILURE() << "parsed";
@@ -183,6 +216,62 @@ TEST_F(ObjectTreeFile, SceneFileWithNestedPrefab) {
                   std::string::npos)
             << e.what();
     }
+}
+
+// Nested prefabs that never end (a prefab holding itself, two holding each other) or that multiply into more
+// objects than one file may make are refused before anything is built; nesting that ends builds.
+TEST_F(ObjectTreeFile, EndlessOrExplodingNestedPrefabsAreRefused) {
+    std::map<std::string, std::shared_ptr<engine::catalog::ObjectTreeAsset>, std::less<>> prefabs;
+    ObjectTree::AssetLookup lookup = [&](std::string_view a) -> std::shared_ptr<engine::Object> {
+        auto it = prefabs.find(a);
+        return it == prefabs.end() ? nullptr : it->second;
+    };
+    auto add = [&](const std::string& address, const std::string& json) {
+        prefabs[address] = std::make_shared<engine::catalog::ObjectTreeAsset>(Parse(json));
+    };
+    auto holding = [](const std::string& name, const std::string& address, int times) {
+        std::string children;
+        for (int i = 0; i < times; ++i)
+            children += std::string(i ? ", " : "") + R"({"prefab": ")" + address + R"("})";
+        return R"({"root": {"name": ")" + name + R"(", "children": [)" + children + "]}}";
+    };
+    add("prefabs/self", holding("Self", "prefabs/self", 1));
+    add("prefabs/instance", R"({"root": {"prefab": "prefabs/instance"}})");
+    add("prefabs/a", holding("A", "prefabs/b", 1));
+    add("prefabs/b", holding("B", "prefabs/a", 1));
+    // Each level holds the next one twice: 2^20 objects from 21 small files.
+    for (int i = 0; i < 20; ++i)
+        add("prefabs/x" + std::to_string(i), holding("X", "prefabs/x" + std::to_string(i + 1), 2));
+    add("prefabs/x20", R"({"root": {"name": "Leaf"}})");
+    const std::pair<const char*, const char*> cases[] = {
+        {"prefabs/self",
+         R"(prefabs/t.json: object "Self/GameObject": objects nested more than 128 levels deep)"},
+        {"prefabs/instance", "levels deep, nested prefabs included"},
+        {"prefabs/a", "levels deep, nested prefabs included"},
+        {"prefabs/x0", "more than 100000 objects"},
+    };
+    for (auto& [address, expected] : cases) {
+        SCOPED_TRACE(address);
+        std::size_t before = scene->GetRootGameObjects().size();
+        try {
+            prefabs.at(address)->tree().Build(scene, nullptr, TestTypes(), lookup);
+            ADD_FAILURE() << "built";
+        } catch (const CatalogError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+        engine.Step(0.016f);
+        EXPECT_EQ(scene->GetRootGameObjects().size(), before);
+    }
+
+    // A chain of 40 prefabs, each holding the next once, is 40 objects deep.
+    for (int i = 0; i < 40; ++i)
+        add("prefabs/c" + std::to_string(i), holding("C", "prefabs/c" + std::to_string(i + 1), 1));
+    add("prefabs/c40", R"({"root": {"name": "Leaf"}})");
+    auto roots = prefabs.at("prefabs/c0")->tree().Build(scene, nullptr, TestTypes(), lookup);
+    ASSERT_EQ(roots.size(), 1u);
+    int depth = 0;
+    for (engine::Transform* t = roots[0]->transform(); t->childCount() > 0; t = t->GetChild(0)) ++depth;
+    EXPECT_EQ(depth, 40);
 }
 
 }  // namespace
