@@ -27,8 +27,20 @@ std::string AndroidDevices::Clean(const std::string& text) {
 
 void AndroidDevices::ListDeviceInfo() {
     std::string text = Activity().CallNative("listDeviceInfo", "");
-    engine::log::Info("ListDeviceInfo:" + Clean(text));
-    auto members = device_info::Members(text);
+    std::vector<std::pair<std::string, std::string>> members;
+    try {
+        members = device_info::Members(text);
+    } catch (const DeviceInfoError&) {
+        engine::log::Info("ListDeviceInfo:" + Clean(text));
+        throw;
+    }
+    // The line is written with this listing's key left out too (the last one listed, which the
+    // dictionary keeps): on the first listing the bridge knows no key yet, and the host may repeat it
+    // in another member.
+    std::string listedKey;
+    for (auto& [name, value] : members)
+        if (name == "accessKey") listedKey = value;
+    engine::log::Info("ListDeviceInfo:" + device_info::LeaveOutAccessKey(Clean(text), listedKey));
     // The flags follow the members in the order of the text, so a repeated name behaves as the host
     // listed it: a later value that does not parse leaves what an earlier one set.
     for (auto& [name, value] : members) {

@@ -127,6 +127,21 @@ TEST_F(AndroidDevicesTest, LogLinesCarryNoAccessKey) {
                                R"(CallNativeAsyncnavigateProfile{"from":"menu"})",
                            }));
     for (auto& line : cap.Texts()) EXPECT_EQ(line.find("123456"), std::string::npos) << line;
+
+    // On its first listing the bridge knows no key yet: the listing's own key is left out wherever the
+    // host repeats it, and a name spelled with escapes is still the access key.
+    for (const std::string& first :
+         {R"({"accessKey":")" + kKey + R"(","profile":"https://p/?k=)" + kKey + R"("})",
+          R"({"access\u004bey":")" + kKey + R"("})"}) {
+        auto* fresh = boot->AddComponent<AndroidDevices>([this] { return host; });
+        fresh->Init();
+        host->listing = first;
+        cap.Clear();
+        fresh->ListDeviceInfo();
+        ASSERT_EQ(fresh->GetAccessKey(), kKey) << first;
+        ASSERT_EQ(cap.Texts().size(), 1u);
+        EXPECT_EQ(cap.Texts()[0].find("123456"), std::string::npos) << cap.Texts()[0];
+    }
 }
 
 TEST_F(AndroidDevicesTest, HostErrorsReachTheCallerAndAreNotLoggedAsCalls) {
