@@ -166,11 +166,18 @@ std::string LeaveOutAccessKey(std::string_view s, std::string_view knownKey) {
         i = valueEnd;
     }
     if (knownKey.size() >= 8) {
-        // What is left around a removed copy can join into a new one ("abcd" + key + "efgh" for the key
-        // "abcdefgh"), so the search goes on from where such a copy could begin.
-        for (std::size_t at = out.find(knownKey); at != std::string::npos;
-             at = out.find(knownKey, at >= knownKey.size() - 1 ? at - (knownKey.size() - 1) : 0))
-            out.erase(at, knownKey.size());
+        // One pass that drops a copy as soon as its last character arrives. What is left around a removed
+        // copy can join into a new one ("abcd" + key + "efgh" for the key "abcdefgh"); that copy ends
+        // later in the text, so it is dropped in turn.
+        std::string kept;
+        kept.reserve(out.size());
+        for (char c : out) {
+            kept += c;
+            if (c == knownKey.back() && kept.size() >= knownKey.size() &&
+                std::string_view(kept).substr(kept.size() - knownKey.size()) == knownKey)
+                kept.resize(kept.size() - knownKey.size());
+        }
+        out = std::move(kept);
     }
     return out;
 }

@@ -1,9 +1,12 @@
 // A string-to-string dictionary that keeps insertion order, the form of the device information: its
-// entries go out as HTTP headers in the order the host listed them.
+// entries go out as HTTP headers in the order the host listed them. Lookups go through an index, so
+// that a listing of many members costs time in proportion to its size.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +17,7 @@ public:
     // Adds the entry unless the key is present; returns whether it was added.
     bool TryAdd(std::string key, std::string value) {
         if (Find(key)) return false;
-        entries_.emplace_back(std::move(key), std::move(value));
+        Append(std::move(key), std::move(value));
         return true;
     }
     // Sets the value, adding the key at the end when absent.
@@ -22,12 +25,11 @@ public:
         if (std::string* v = FindMutable(key))
             *v = std::move(value);
         else
-            entries_.emplace_back(std::move(key), std::move(value));
+            Append(std::move(key), std::move(value));
     }
     const std::string* Find(std::string_view key) const {
-        for (auto& e : entries_)
-            if (e.first == key) return &e.second;
-        return nullptr;
+        auto it = index_.find(std::string(key));
+        return it == index_.end() ? nullptr : &entries_[it->second].second;
     }
     bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
     std::string GetOr(std::string_view key, std::string_view fallback) const {
@@ -41,9 +43,13 @@ public:
 
 private:
     std::string* FindMutable(std::string_view key) {
-        for (auto& e : entries_)
-            if (e.first == key) return &e.second;
-        return nullptr;
+        auto it = index_.find(std::string(key));
+        return it == index_.end() ? nullptr : &entries_[it->second].second;
+    }
+    void Append(std::string key, std::string value) {
+        index_.emplace(key, entries_.size());
+        entries_.emplace_back(std::move(key), std::move(value));
     }
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> index_;  // key -> position in entries_
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/core/errors.h"
 #include "shell/boot/launcher.h"
@@ -23,21 +24,23 @@ engine::http::Fields ToFields(const StringDictionary& d) {
     return out;
 }
 
-bool SameHeaderName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+std::string HeaderKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 // A header is set, not added: a later value of the same name (names ignore case on the wire) takes the
 // earlier one's place, so the server never gets two values, say the device's "os" and the caller's own.
-void SetHeader(engine::http::Fields& headers, const std::string& name, const std::string& value) {
-    for (auto& [k, v] : headers)
-        if (SameHeaderName(k, name)) {
-            v = value;
-            return;
-        }
-    headers.emplace_back(name, value);
+// `positions` maps each name in lower case to its place in `headers`, so that a device listing of many
+// members does not cost a pass over all the headers for each one.
+void SetHeader(engine::http::Fields& headers, std::unordered_map<std::string, std::size_t>& positions,
+               const std::string& name, const std::string& value) {
+    auto [it, added] = positions.emplace(HeaderKey(name), headers.size());
+    if (added)
+        headers.emplace_back(name, value);
+    else
+        headers[it->second].second = value;
 }
 
 std::chrono::milliseconds Millis(double seconds) {
@@ -120,8 +123,9 @@ void NetLogic::SendWebRequest() {
     request.method = engine::http::Method::Post;
     request.url = ip + record->name;
     request.form = ToFields(record->data);
-    for (auto& [k, v] : *head) SetHeader(request.headers, k, v);
-    for (auto& [k, v] : record->head) SetHeader(request.headers, k, v);
+    std::unordered_map<std::string, std::size_t> positions;
+    for (auto& [k, v] : *head) SetHeader(request.headers, positions, k, v);
+    for (auto& [k, v] : record->head) SetHeader(request.headers, positions, k, v);
     request.timeout = Millis(settings_.requestTimeoutSeconds);
     request.connectTimeout = Millis(settings_.connectTimeoutSeconds);
 
