@@ -403,6 +403,28 @@ void Device::SetViewUniforms(Program& p) {
     }
 }
 
+Program* Device::BeginPass(const Shader& shader, std::size_t pass, const Material& material,
+                           const glm::mat4& objectToWorld) {
+    auto& im = *impl_;
+    Program* p = im.Variant(shader, pass, material);
+    if (!p) return nullptr;
+    ApplyPassState(shader.passes()[pass], im);
+    if (im.currentProgram != p->id) {
+        ++stats_.programSwitches;
+        glUseProgram(p->id);
+        im.currentProgram = p->id;
+    }
+    if (p->objectToWorld >= 0)
+        glUniformMatrix4fv(p->objectToWorld, 1, GL_FALSE, glm::value_ptr(objectToWorld));
+    if (p->worldToObject >= 0) {
+        const glm::mat4 worldToObject = glm::inverse(objectToWorld);
+        glUniformMatrix4fv(p->worldToObject, 1, GL_FALSE, glm::value_ptr(worldToObject));
+    }
+    SetViewUniforms(*p);
+    SetProperties(*p, shader, material);
+    return p;
+}
+
 bool Device::DrawMesh(const Mesh& mesh, int submesh, const Material& material,
                       const glm::mat4& objectToWorld) {
     const Shader* shader = material.shader().get();
@@ -415,22 +437,7 @@ bool Device::DrawMesh(const Mesh& mesh, int submesh, const Material& material,
     const auto& range = mesh.gpu().ranges[static_cast<std::size_t>(submesh)];
     bool drew = false;
     for (std::size_t pass = 0; pass < shader->passes().size(); ++pass) {
-        Program* p = impl_->Variant(*shader, pass, material);
-        if (!p) continue;
-        ApplyPassState(shader->passes()[pass], *impl_);
-        if (impl_->currentProgram != p->id) {
-            ++stats_.programSwitches;
-            glUseProgram(p->id);
-            impl_->currentProgram = p->id;
-        }
-        if (p->objectToWorld >= 0)
-            glUniformMatrix4fv(p->objectToWorld, 1, GL_FALSE, glm::value_ptr(objectToWorld));
-        if (p->worldToObject >= 0) {
-            const glm::mat4 worldToObject = glm::inverse(objectToWorld);
-            glUniformMatrix4fv(p->worldToObject, 1, GL_FALSE, glm::value_ptr(worldToObject));
-        }
-        SetViewUniforms(*p);
-        SetProperties(*p, *shader, material);
+        if (!BeginPass(*shader, pass, material, objectToWorld)) continue;
         glBindVertexArray(mesh.gpu().vao);
         glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(range.offset * sizeof(std::uint32_t)));
@@ -457,22 +464,7 @@ bool Device::DrawGeometry(std::span<const UIVertex> vertices, std::span<const st
                  GL_STREAM_DRAW);
     bool drew = false;
     for (std::size_t pass = 0; pass < shader->passes().size(); ++pass) {
-        Program* p = im.Variant(*shader, pass, material);
-        if (!p) continue;
-        ApplyPassState(shader->passes()[pass], im);
-        if (im.currentProgram != p->id) {
-            ++stats_.programSwitches;
-            glUseProgram(p->id);
-            im.currentProgram = p->id;
-        }
-        if (p->objectToWorld >= 0)
-            glUniformMatrix4fv(p->objectToWorld, 1, GL_FALSE, glm::value_ptr(objectToWorld));
-        if (p->worldToObject >= 0) {
-            const glm::mat4 worldToObject = glm::inverse(objectToWorld);
-            glUniformMatrix4fv(p->worldToObject, 1, GL_FALSE, glm::value_ptr(worldToObject));
-        }
-        SetViewUniforms(*p);
-        SetProperties(*p, *shader, material);
+        if (!BeginPass(*shader, pass, material, objectToWorld)) continue;
         glBindVertexArray(im.dynVao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;

@@ -100,6 +100,10 @@ public:
 
 private:
     void SetViewUniforms(Program& p);
+    // Makes pass `pass` of the material's shader current with every uniform set for a draw under
+    // `objectToWorld`; the program, or null when the pass has no program for this material.
+    Program* BeginPass(const Shader& shader, std::size_t pass, const Material& material,
+                       const glm::mat4& objectToWorld);
 
     Window& window_;
     std::string renderer_, version_;
