@@ -9,6 +9,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/engine/ui/headless_screen.h"
 #include "tests/engine/ui/screen_check.h"
 
 namespace engine::test {
@@ -18,30 +19,15 @@ class ConsoleRenderTest : public ::testing::Test {
 protected:
     void SetUp() override { Open(240, 320); }
     void Open(int w, int h) {
-        if (rs) engine.RemoveSubsystem(rs.get());
-        ui.reset();
-        rs.reset();
-        window.reset();
-        WindowConfig cfg;
-        cfg.width = w;
-        cfg.height = h;
-        cfg.headless = true;
-        window = Window::Create(cfg);
-        rs = std::make_unique<RenderSystem>(*window);
-        rs->present = false;
-        ui = std::make_unique<UISystem>(*rs);
-        engine.AddSubsystem(rs.get());
+        screen.Open(engine, w, h);
         scene = engine.CreateScene("console");
     }
-    void TearDown() override { engine.RemoveSubsystem(rs.get()); }
 
     static bool Reddish(const glm::ivec4& p) { return p.r > 180 && p.g < 120 && p.b < 120; }
     static bool Lit(const glm::ivec4& p) { return p.r + p.g + p.b > 30; }
 
     Engine engine;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<RenderSystem> rs;
-    std::unique_ptr<UISystem> ui;
+    HeadlessScreen screen;
     Scene* scene = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/engine/ui/headless_screen.h"
 #include "tests/engine/ui/screen_check.h"
 
 namespace engine::test {
@@ -17,22 +18,11 @@ namespace {
 class UIRenderTest : public ::testing::Test {
 protected:
     void Open(int w, int h) {
-        WindowConfig cfg;
-        cfg.width = w;
-        cfg.height = h;
-        cfg.headless = true;
-        window = Window::Create(cfg);
-        rs = std::make_unique<RenderSystem>(*window);
-        rs->present = false;
-        ui = std::make_unique<UISystem>(*rs);
-        engine.AddSubsystem(rs.get());
+        screen.Open(engine, w, h);
         scene = engine.CreateScene("ui");
         canvasObject = scene->CreateGameObject("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
         canvas->referenceResolution = {float(w), float(h)};  // one unit per pixel
-    }
-    void TearDown() override {
-        if (rs) engine.RemoveSubsystem(rs.get());
     }
     template <class T>
     T* Add(const std::string& name, UIRect at) {
@@ -52,9 +42,7 @@ protected:
     }
 
     Engine engine;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<RenderSystem> rs;
-    std::unique_ptr<UISystem> ui;
+    HeadlessScreen screen;
     Scene* scene = nullptr;
     GameObject* canvasObject = nullptr;
     Canvas* canvas = nullptr;
@@ -80,7 +68,7 @@ TEST_F(UIRenderTest, FilledImagesAtHalfShowTheirOriginHalf) {
     EXPECT_EQ(ScreenPixel(16, 30).g, 255);
     EXPECT_EQ(ScreenPixel(16, 10), glm::ivec4(0, 0, 0, 255));  // the lower half of the column is cut
     EXPECT_NEAR(ScreenPixel(48, 12).r, 128, 2);                // blended at half alpha
-    EXPECT_EQ(ui->lastDrawCalls(), 2);                         // the two plain images share the white texture
+    EXPECT_EQ(screen.ui->lastDrawCalls(), 2);                  // the two plain images share the white texture
     EXPECT_TRUE(ScreenMatchesGolden("engine/ui", "filled_image"));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "shell/ui/show_3d_image.h"
+#include "tests/engine/ui/headless_screen.h"
 #include "tests/engine/ui/screen_check.h"
 #include "tests/shell/ui/fake_model_source.h"
 
@@ -23,14 +24,7 @@ constexpr int kPreviewLayer = 8;
 class ModelPreviewRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::WindowConfig cfg;
-        cfg.width = cfg.height = kSize;
-        cfg.headless = true;
-        window = engine::Window::Create(cfg);
-        rs = std::make_unique<engine::RenderSystem>(*window);
-        rs->present = false;
-        ui = std::make_unique<engine::UISystem>(*rs);
-        engine.AddSubsystem(rs.get());
+        screen.Open(engine, kSize, kSize);
         scene = engine.CreateScene("preview");
         source.layer = kPreviewLayer;
 
@@ -61,7 +55,6 @@ protected:
         preview->rawImage = img;
         preview->camera = cam;
     }
-    void TearDown() override { engine.RemoveSubsystem(rs.get()); }
 
     void Show(bool shadow) {
         preview->ShowModel("prefab/Box", shadow);
@@ -74,9 +67,7 @@ protected:
 
     engine::Engine engine;
     FakeModelSource source;
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::RenderSystem> rs;
-    std::unique_ptr<engine::UISystem> ui;
+    engine::test::HeadlessScreen screen;
     engine::Scene* scene = nullptr;
     Show3DImage* preview = nullptr;
 };
