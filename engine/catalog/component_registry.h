@@ -182,38 +182,33 @@ public:
 
     template <class M>
     TypeBuilder& Field(std::string name, M T::*member) {
-        using K = field_detail::Kind<M>;
-        FieldInfo f;
-        f.name = name;
-        f.kind = K::k;
-        f.element = field_detail::ElementOf<M>();
-        f.set = [member](Component& c, const FieldValue& v) {
-            M tmp{};
-            if (!K::From(v, tmp)) throw FieldError("wrong type");
-            static_cast<T&>(c).*member = std::move(tmp);
-        };
-        e_.fields[std::move(name)] = std::move(f);
-        return *this;
+        return Add<M>(std::move(name), [member](T& t, M&& v) { t.*member = std::move(v); });
     }
 
     // `setter(T&, const V&)` for members reached through a method.
     template <class V>
     TypeBuilder& Property(std::string name, void (*setter)(T&, const V&)) {
+        return Add<V>(std::move(name), [setter](T& t, V&& v) { setter(t, v); });
+    }
+
+private:
+    // A field of kind V whose converted value `assign(T&, V&&)` stores.
+    template <class V, class Assign>
+    TypeBuilder& Add(std::string name, Assign assign) {
         using K = field_detail::Kind<V>;
         FieldInfo f;
         f.name = name;
         f.kind = K::k;
         f.element = field_detail::ElementOf<V>();
-        f.set = [setter](Component& c, const FieldValue& v) {
+        f.set = [assign](Component& c, const FieldValue& v) {
             V tmp{};
             if (!K::From(v, tmp)) throw FieldError("wrong type");
-            setter(static_cast<T&>(c), tmp);
+            assign(static_cast<T&>(c), std::move(tmp));
         };
         e_.fields[std::move(name)] = std::move(f);
         return *this;
     }
 
-private:
     ComponentRegistry::Entry& e_;
 };
 
