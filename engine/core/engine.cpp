@@ -148,8 +148,10 @@ void Engine::Step(float dt) {
         if (b->started_) b->Update();
     });
 
-    // 5. Timed sequences and tweens.
+    // 5. Timed sequences, then tweens.
     ResumeCoroutines(false);
+    for (std::size_t i = 0; i < subsystems_.size(); ++i)
+        Guarded("AfterUpdate", [&] { subsystems_[i]->AfterUpdate(t.deltaTime); });
 
     // 6. LateUpdate.
     ForEachBehaviour("LateUpdate", [](Behaviour* b) {

@@ -11,6 +11,9 @@ public:
     virtual void Poll() {}
     // Frame step 3: one physics simulation step of `dt` seconds, after FixedUpdate of that step.
     virtual void PhysicsStep(float dt) { (void)dt; }
+    // Frame step 5, after the timed sequences of the frame: tweens and other per-frame animation.
+    // `dt` is the frame's scaled time (0 while the time scale is 0).
+    virtual void AfterUpdate(float dt) { (void)dt; }
     // Frame step 7.
     virtual void Render() {}
     // Frame step 8, after what was marked has been destroyed.

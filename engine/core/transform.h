@@ -8,21 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace engine {
-
-using Vector2 = glm::vec2;
-using Vector3 = glm::vec3;
-using Vector4 = glm::vec4;
-using Quaternion = glm::quat;
-using Matrix4x4 = glm::mat4;
-
-constexpr float Deg2Rad = 0.0174532924f;  // pi / 180 as a 32-bit float
-constexpr float Rad2Deg = 57.29578f;      // 180 / pi as a 32-bit float
 
 Quaternion Euler(const Vector3& degrees);
 Vector3 EulerAngles(const Quaternion& q);  // each in [0, 360)

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/math.h"
 #include "engine/render/camera_math.h"
 #include "engine/render/color.h"
-#include "engine/render/ray.h"
 #include "engine/render/texture.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/render/ray.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/render/bounds.h"
 #include "engine/render/color.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/render/bounds.h"
+#include "engine/core/math.h"
 #include "engine/render/material.h"
 
 namespace engine {

@@ -14,7 +14,12 @@ namespace {
 class HookRecorder : public Subsystem {
 public:
     void Poll() override { Journal().push_back("poll"); }
-    void PhysicsStep(float dt) override { Journal().push_back("physics " + std::to_string(static_cast<int>(dt * 1000))); }
+    void PhysicsStep(float dt) override {
+        Journal().push_back("physics " + std::to_string(static_cast<int>(dt * 1000)));
+    }
+    void AfterUpdate(float dt) override {
+        Journal().push_back("after " + std::to_string(static_cast<int>(dt * 1000)));
+    }
     void Render() override { Journal().push_back("render"); }
     void EndFrame() override { Journal().push_back("end"); }
 };
@@ -46,20 +51,22 @@ TEST(FrameOrder, MomentsRunInTheDocumentedOrder) {
     // second frame of 0.03 s holds two steps.
     e.Step(0.03f);
     // Nothing has started when the first step runs, so no FixedUpdate yet.
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"poll", "physics 20", "a.co.physics", "a.Start", "b.Start", "a.Update", "b.Update",
-                                                   "a.LateUpdate", "b.LateUpdate", "render", "end"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"poll", "physics 20", "a.co.physics", "a.Start", "b.Start",
+                                                   "a.Update", "b.Update", "after 30", "a.LateUpdate",
+                                                   "b.LateUpdate", "render", "end"}));
     Journal().clear();
     e.Step(0.03f);
-    EXPECT_EQ(Journal(),
-              (std::vector<std::string>{"poll", "a.FixedUpdate", "b.FixedUpdate", "physics 20", "a.FixedUpdate",
-                                        "b.FixedUpdate", "physics 20", "a.Update", "b.Update", "a.co.frame",
-                                        "a.LateUpdate", "b.LateUpdate", "render", "end"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"poll", "a.FixedUpdate", "b.FixedUpdate", "physics 20",
+                                                   "a.FixedUpdate", "b.FixedUpdate", "physics 20", "a.Update",
+                                                   "b.Update", "a.co.frame", "after 30", "a.LateUpdate",
+                                                   "b.LateUpdate", "render", "end"}));
     Journal().clear();
     e.SetPaused(true);
     e.SetPaused(false);
     e.Quit();
     e.Quit();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"a.Pause", "b.Pause", "a.Resume", "b.Resume", "a.Quit", "b.Quit"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"a.Pause", "b.Pause", "a.Resume", "b.Resume", "a.Quit", "b.Quit"}));
     e.RemoveSubsystem(&hooks);
 }
 
@@ -125,7 +132,8 @@ TEST(FrameOrder, InactiveObjectsWaitForActivation) {
     EXPECT_TRUE(Journal().empty());
     go->SetActive(true);
     e.Step(0.01f);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"x.Awake", "x.OnEnable", "x.Start", "x.Update", "x.LateUpdate"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"x.Awake", "x.OnEnable", "x.Start", "x.Update", "x.LateUpdate"}));
     Journal().clear();
     go->SetActive(false);
     e.Step(0.01f);
@@ -141,7 +149,7 @@ TEST(FrameOrder, ClockAndSmoothedFrameTime) {
     EXPECT_FLOAT_EQ(e.time().smoothDeltaTime, 0.05f);
     e.Step(0.1f);
     EXPECT_FLOAT_EQ(e.time().smoothDeltaTime, 0.05f);  // steady rate: exactly the frame time
-    e.Step(0.3f);                                       // a slow frame reads above the smoothed value
+    e.Step(0.3f);                                      // a slow frame reads above the smoothed value
     EXPECT_GT(e.time().deltaTime, e.time().smoothDeltaTime);
     EXPECT_EQ(e.time().frameCount, 3u);
     EXPECT_NEAR(e.time().time, 0.25, 1e-6);

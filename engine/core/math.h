@@ -1,10 +1,32 @@
-// Axis-aligned box given by centre and extents (half the size), as renderers and meshes report it.
+// The engine's math vocabulary: vectors, rotations, matrices, rays and axis-aligned boxes, on glm.
+// Kept in core so that modules such as physics can speak it without linking the renderer.
 #pragma once
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace engine {
 
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4x4 = glm::mat4;
+
+constexpr float Deg2Rad = 0.0174532924f;  // pi / 180 as a 32-bit float
+constexpr float Rad2Deg = 57.29578f;      // 180 / pi as a 32-bit float
+
+// A half-line: where picking and physics queries start and which way they go.
+struct Ray {
+    glm::vec3 origin{0};
+    glm::vec3 direction{0, 0, 1};  // unit length
+
+    Ray() = default;
+    Ray(const glm::vec3& o, const glm::vec3& d) : origin(o), direction(glm::normalize(d)) {}
+    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+// Axis-aligned box given by centre and extents (half the size), as renderers, meshes and colliders report it.
 struct Bounds {
     glm::vec3 center{0};
     glm::vec3 extents{0};
