@@ -1,4 +1,5 @@
-// The built-in module "rapidjson": JSON encoding and decoding for scripts, on RapidJSON.
+// The built-in script module "rapidjson": JSON encoding and decoding for scripts, on engine/json's
+// reader and writer, so scripts read JSON by the same rules as every file of the engine.
 #pragma once
 
 struct lua_State;

@@ -1,21 +1,37 @@
+// The scripts' JSON module: what decodes, what encodes back, and what is refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "lua_fixture.h"
+#include <lua.hpp>
+
+#include "engine/json/bind/bind_json.h"
+#include "engine/lua/env.h"
+#include "engine/lua/stack.h"
 
 namespace {
 
-class JsonTest : public LuaTest {
+class JsonTest : public ::testing::Test {
 protected:
-    JsonTest() { Run("json = require 'rapidjson'"); }
+    JsonTest() {
+        env->AddBuiltin("rapidjson", &engine::lua::OpenRapidJson);
+        Run("json = require 'rapidjson'");
+    }
+    void TearDown() override { EXPECT_EQ(lua_gettop(L), 0) << "the module left the Lua stack unbalanced"; }
+    void Run(const std::string& code) { env->DoString(code, "test"); }
     // Pushes `s` as a Lua string global, so test texts need no Lua escaping.
     void SetText(const std::string& s) {
         lua_pushlstring(L, s.data(), s.size());
         lua_setglobal(L, "text");
     }
+
+    std::unique_ptr<engine::lua::Env> env = std::make_unique<engine::lua::Env>();
+    lua_State* L = env->state();
 };
 
 TEST_F(JsonTest, ValidTextsDecodeAndEncodeBack) {
@@ -56,6 +72,41 @@ TEST_F(JsonTest, MalformedTextGivesNilAndAMessage) {
         Run("local v, err = json.decode(text); ok = v == nil and type(err) == 'string' and #err > 0");
         EXPECT_TRUE(env->GetGlobal<bool>("ok")) << "input: " << input;
     }
+}
+
+// The whole Lua string is the text, and a lone surrogate is refused whichever way it would cross.
+TEST_F(JsonTest, EveryByteCountsAndLoneSurrogatesAreRefusedBothWays) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        bool decodes;
+    } cases[] = {
+        {"[1]\0garbage"s, false},
+        {"123\0"s, false},
+        {"\0"s, false},
+        {R"(["a\u0000b"])", true},    // an escaped NUL is part of the string
+        {R"("\udc00")", false},       // a lone low half
+        {R"("\ud83d")", false},       // a lone high half
+        {R"({"\ude00": 1})", false},  // in a key too
+        {R"("\ud83d\ude00")", true},  // a pair is one character
+        {"\"\xED\xA0\x80\"", false},  // a surrogate written as raw bytes
+    };
+    for (const auto& c : cases) {
+        SetText(c.text);
+        Run("local v, err = json.decode(text); decoded = v ~= nil; message = err or ''");
+        EXPECT_EQ(env->GetGlobal<bool>("decoded"), c.decodes) << c.text;
+        if (!c.decodes) {
+            EXPECT_NE(env->GetGlobal<std::string>("message"), "") << c.text;
+        }
+    }
+    SetText("[1]\0garbage"s);
+    Run("local _, err = json.decode(text); assert(err:find('NUL') and err:find('offset 3'), err)");
+    // What decode refuses, encode refuses too: the same lone halves as raw bytes, in values and keys.
+    Run(R"lua(
+        assert(not pcall(json.encode, "\xED\xB0\x80"))
+        assert(not pcall(json.encode, {["\xED\xA0\xBD"] = 1}))
+        assert(json.encode("\xF0\x9F\x98\x80") == '"\xF0\x9F\x98\x80"')
+    )lua");
 }
 
 TEST_F(JsonTest, NestingBeyondTheLimitIsAnErrorNotAStackOverflow) {

@@ -1,4 +1,4 @@
-#include "engine/lua/json.h"
+#include "engine/json/bind/bind_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <lua.hpp>
+
+#include "engine/json/reader.h"
+#include "engine/json/writer.h"
+#include "engine/lua/detail/state.h"
+#include "engine/lua/function.h"
 
 namespace engine::lua {
 namespace {
@@ -28,104 +27,91 @@ void PushMarker(lua_State* L, const void* key) {
     lua_rawgetp(L, LUA_REGISTRYINDEX, key);
 }
 
-// --- decode: a SAX handler that builds the Lua values directly on the stack
-struct Decoder {
-    lua_State* L = nullptr;
-    int depth = 0;
-    bool tooDeep = false;
-    std::vector<lua_Integer> next;  // per open container: the next array index, or 0 in an object
+// --- decode: the reader's events build the Lua values directly on the stack
+class Decoder final : public json::Handler {
+public:
+    explicit Decoder(lua_State* L) : L(L) {}
 
-    bool Value() {
-        if (next.empty()) return true;  // the root stays on the stack
+    void Null() override {
+        lua_pushlightuserdata(L, nullptr);
+        Value();
+    }
+    void Bool(bool b) override {
+        lua_pushboolean(L, b);
+        Value();
+    }
+    void Integer(std::int64_t i) override {
+        lua_pushinteger(L, static_cast<lua_Integer>(i));
+        Value();
+    }
+    void Unsigned(std::uint64_t u) override {
+        // Beyond the integer range a number can only be approximate.
+        lua_pushnumber(L, static_cast<lua_Number>(u));
+        Value();
+    }
+    void Double(double d) override {
+        lua_pushnumber(L, d);
+        Value();
+    }
+    void String(std::string_view s) override {
+        lua_pushlstring(L, s.data(), s.size());
+        Value();
+    }
+    void Key(std::string_view k) override { lua_pushlstring(L, k.data(), k.size()); }
+    void StartObject() override { Open(&kObjectMarker); }
+    void EndObject() override { Close(); }
+    void StartArray() override { Open(&kArrayMarker); }
+    void EndArray() override { Close(); }
+
+private:
+    void Value() {
+        if (next.empty()) return;  // the root stays on the stack
         if (next.back() > 0)
             lua_rawseti(L, -2, next.back()++);
         else
             lua_rawset(L, -3);  // key and value sit above the object
-        return true;
     }
-    bool Open(const void* marker) {
-        if (++depth > kJsonMaxDepth) {
-            tooDeep = true;
-            return false;
-        }
+    void Open(const void* marker) {
         luaL_checkstack(L, 4, "JSON nesting");
         lua_newtable(L);
         PushMarker(L, marker);
         lua_setmetatable(L, -2);
         next.push_back(marker == &kArrayMarker ? 1 : 0);
-        return true;
     }
-    bool Close() {
-        --depth;
+    void Close() {
         next.pop_back();
-        return Value();
+        Value();
     }
 
-    bool Null() {
-        lua_pushlightuserdata(L, nullptr);
-        return Value();
-    }
-    bool Bool(bool b) {
-        lua_pushboolean(L, b);
-        return Value();
-    }
-    bool Int(int i) {
-        lua_pushinteger(L, i);
-        return Value();
-    }
-    bool Uint(unsigned u) {
-        lua_pushinteger(L, static_cast<lua_Integer>(u));
-        return Value();
-    }
-    bool Int64(int64_t i) {
-        lua_pushinteger(L, static_cast<lua_Integer>(i));
-        return Value();
-    }
-    bool Uint64(uint64_t u) {
-        // Beyond the integer range a number can only be approximate.
-        if (u > static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max()))
-            lua_pushnumber(L, static_cast<lua_Number>(u));
-        else
-            lua_pushinteger(L, static_cast<lua_Integer>(u));
-        return Value();
-    }
-    bool Double(double d) {
-        lua_pushnumber(L, d);
-        return Value();
-    }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-    bool String(const char* s, rapidjson::SizeType n, bool) {
-        lua_pushlstring(L, s, n);
-        return Value();
-    }
-    bool StartObject() { return Open(&kObjectMarker); }
-    bool Key(const char* s, rapidjson::SizeType n, bool) {
-        lua_pushlstring(L, s, n);
-        return true;
-    }
-    bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(&kArrayMarker); }
-    bool EndArray(rapidjson::SizeType) { return Close(); }
+    lua_State* L;
+    std::vector<lua_Integer> next;  // per open container: the next array index, or 0 in an object
 };
 
-// Leaves the value, or nil and a message, on the stack; never a partial table.
+// Leaves the value, or nil and a message, on the stack; never a partial table. The whole string is
+// the text: a NUL byte in it is an error, not its end.
 int DecodeText(lua_State* L, const char* text, std::size_t len) {
     const int top = lua_gettop(L);
-    Decoder d;
-    d.L = L;
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream ms(text, len);
-    constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
-    const rapidjson::ParseResult ok = reader.Parse<kFlags>(ms, d);
-    if (ok) return 1;
-    lua_settop(L, top);
-    lua_pushnil(L);
-    if (d.tooDeep)
-        lua_pushfstring(L, "nesting deeper than %d levels (at offset %I)", kJsonMaxDepth,
-                        static_cast<lua_Integer>(ok.Offset()));
-    else
-        lua_pushfstring(L, "%s (at offset %I)", rapidjson::GetParseError_En(ok.Code()),
-                        static_cast<lua_Integer>(ok.Offset()));
+    bool hostError = false;
+    {
+        std::string message;
+        try {
+            Decoder d(L);
+            json::ReadOptions options;
+            options.maxDepth = kJsonMaxDepth;
+            json::Read(std::string_view(text, len), d, options);
+            return 1;
+        } catch (const json::ParseError& e) {
+            message = e.reason() + " (at offset " + std::to_string(e.offset()) + ")";
+        } catch (...) {
+            if (detail::InLuaUnwind()) throw;
+            message = detail::HostErrorMessage();
+            hostError = true;
+        }
+        lua_settop(L, top);
+        if (!hostError) lua_pushnil(L);
+        lua_pushlstring(L, message.data(), message.size());
+    }
+    if (hostError) return lua_error(L);
     return 2;
 }
 
@@ -146,19 +132,9 @@ EncodeOptions ReadOptions(lua_State* L, int idx) {
     return o;
 }
 
-// RapidJSON 1.1's PrettyWriter cannot take the validating write flag, so strings are checked here.
-bool ValidUtf8(const char* s, std::size_t n) {
-    rapidjson::MemoryStream in(s, n);
-    rapidjson::GenericStringBuffer<rapidjson::UTF8<>> sink;
-    while (static_cast<std::size_t>(in.Tell()) < n)
-        if (!rapidjson::UTF8<>::Validate(in, sink)) return false;
-    return true;
-}
-
-template <class Writer>
 class Encoder {
 public:
-    Encoder(lua_State* L, Writer& w, const EncodeOptions& opt) : L(L), w(w), opt(opt) {}
+    Encoder(lua_State* L, json::Writer& w, const EncodeOptions& opt) : L(L), w(w), opt(opt) {}
     const char* error = nullptr;
 
     bool Encode(int idx, int depth) {
@@ -178,8 +154,8 @@ public:
             case LUA_TSTRING: {
                 std::size_t n = 0;
                 const char* s = lua_tolstring(L, idx, &n);
-                if (!ValidUtf8(s, n)) return Fail("a string is not valid UTF-8");
-                return w.String(s, static_cast<rapidjson::SizeType>(n));
+                if (!json::IsUtf8(std::string_view(s, n))) return Fail("a string is not valid UTF-8");
+                return w.String(std::string_view(s, n));
             }
             case LUA_TTABLE:
                 return Table(idx, depth);
@@ -234,6 +210,7 @@ private:
             std::size_t n = 0;
             const char* s = lua_tolstring(L, idx, &n);
             out.assign(s, n);
+            if (!json::IsUtf8(out)) return Fail("an object key is not valid UTF-8");
             return true;
         }
         if (lua_isinteger(L, idx)) {
@@ -262,7 +239,7 @@ private:
         if (!opt.sortKeys) {
             lua_pushnil(L);
             while (lua_next(L, idx)) {
-                if (!KeyText(-2, key) || !w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size())) ||
+                if (!KeyText(-2, key) || !w.Key(key) ||
                     !Encode(-1, depth + 1)) {
                     lua_pop(L, 2);
                     return false;
@@ -294,7 +271,7 @@ private:
             else
                 lua_pushlstring(L, e.text.data(), e.text.size());
             lua_rawget(L, idx);
-            const bool ok = w.Key(e.text.data(), static_cast<rapidjson::SizeType>(e.text.size())) &&
+            const bool ok = w.Key(e.text) &&
                             Encode(-1, depth + 1);
             lua_pop(L, 1);
             if (!ok) return false;
@@ -303,28 +280,17 @@ private:
     }
 
     lua_State* L;
-    Writer& w;
+    json::Writer& w;
     const EncodeOptions& opt;
 };
 
 // The JSON text of the value at `idx`, or false with `error` set.
 bool EncodeValue(lua_State* L, int idx, const EncodeOptions& opt, std::string& out, const char*& error) {
-    using Buffer = rapidjson::StringBuffer;
-    Buffer sb;
-    bool ok;
-    if (opt.pretty) {
-        rapidjson::PrettyWriter<Buffer> w(sb);
-        w.SetIndent(' ', 2);
-        Encoder<decltype(w)> e(L, w, opt);
-        ok = e.Encode(idx, 0);
-        error = e.error;
-    } else {
-        rapidjson::Writer<Buffer> w(sb);
-        Encoder<decltype(w)> e(L, w, opt);
-        ok = e.Encode(idx, 0);
-        error = e.error;
-    }
-    if (ok) out.assign(sb.GetString(), sb.GetSize());
+    json::Writer w(opt.pretty ? json::Writer::Style::Pretty : json::Writer::Style::Compact);
+    Encoder e(L, w, opt);
+    const bool ok = e.Encode(idx, 0);
+    error = e.error;
+    if (ok) out = w.text();
     if (!ok && !error) error = "the value cannot be written as JSON";
     return ok;
 }
