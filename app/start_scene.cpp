@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/catalog/object_tree.h"
-#include "engine/catalog/registry_components.h"
+#include "engine/reflect/registry.h"
 #include "engine/console/bind/bind_console.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -35,7 +35,7 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     Launcher* launcher = nullptr;
     e.LoadScene(tree->name(), engine::LoadSceneMode::Single, [&](engine::Scene& scene) {
         for (engine::GameObject* go :
-             tree->Build(&scene, nullptr, engine::catalog::DefaultComponentTypes(), noAssets))
+             tree->Build(&scene, nullptr, engine::reflect::Registry::Global(), noAssets))
             if (!launcher) launcher = go->GetComponent<Launcher>();
     });
     if (!launcher || !launcher->LocalNetData)

@@ -7,7 +7,6 @@
 #include "engine/catalog/asset_types.h"
 #include "engine/catalog/bundle.h"
 #include "engine/catalog/object_tree.h"
-#include "engine/catalog/registry_components.h"
 #include "engine/catalog/static_properties.h"
 #include "engine/catalog/worker_pool.h"
 #include "engine/core/engine.h"
@@ -15,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/crypto/crypto.h"
 #include "engine/http/http_client.h"
+#include "engine/reflect/registry.h"
 
 namespace engine::catalog {
 
@@ -126,7 +126,7 @@ struct AssetCatalog::Impl {
 
     AssetCatalog& self;
     CatalogOptions& o;
-    const ComponentTypes& types;
+    const reflect::Registry& types;
 
     std::mutex qmu;
     std::condition_variable qcv;
@@ -150,7 +150,7 @@ struct AssetCatalog::Impl {
     std::unique_ptr<WorkerPool> pool;
 
     Impl(AssetCatalog& s, CatalogOptions& opt)
-        : self(s), o(opt), types(opt.components ? *opt.components : DefaultComponentTypes()) {
+        : self(s), o(opt), types(opt.components ? *opt.components : reflect::Registry::Global()) {
         if (o.http) {
             http = o.http;
         } else if (!o.remoteLoadPath.empty()) {

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "engine/catalog/catalog_file.h"
-#include "engine/catalog/component_types.h"
 #include "engine/catalog/handle.h"
 #include "engine/core/scene.h"
 #include "engine/core/subsystem.h"
@@ -33,6 +32,10 @@
 
 namespace engine::http {
 class HttpClient;
+}
+
+namespace engine::reflect {
+class Registry;
 }
 
 namespace engine::catalog {
@@ -54,8 +57,9 @@ struct CatalogOptions {
     std::filesystem::path cacheDir;
     // The client for downloads; null: the catalog makes and polls one of its own.
     http::HttpClient* http = nullptr;
-    // The component types scene and prefab files are read with; null: DefaultComponentTypes().
-    const ComponentTypes* components = nullptr;
+    // The type registry whose component classes scene and prefab files are read with; null: the global
+    // one.
+    const reflect::Registry* components = nullptr;
     int workers = 2;
     std::chrono::milliseconds downloadTimeout{std::chrono::minutes(5)};
 };

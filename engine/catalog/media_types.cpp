@@ -1,7 +1,5 @@
 #include "engine/catalog/media_types.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -13,9 +11,8 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/catalog/asset_types.h"
-#include "engine/catalog/component_registry.h"
+#include "engine/json/json.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
@@ -288,60 +285,56 @@ struct MaterialData {
 };
 
 MaterialData ParseMaterial(const Bytes& bytes, const std::string& file) {
-    rapidjson::Document doc;
-    // Iterative: a deeply nested file must not exhaust the call stack (nothing below recurses).
-    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto fail = [&](const std::string& what) { return CatalogError(file + ": " + what); };
-    if (doc.HasParseError())
-        throw fail(std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()));
-    if (!doc.IsObject() || !doc.HasMember("shader") || !doc["shader"].IsString())
-        throw fail("a material needs a \"shader\" name");
+    json::Value doc;
+    try {
+        doc = json::Value::Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    } catch (const json::ParseError& e) {
+        throw fail("not JSON: " + e.reason() + " at " + e.Where());
+    }
+    const json::Value* shader = doc.IsObject() ? doc.Find("shader") : nullptr;
+    if (!shader || !shader->IsString()) throw fail("a material needs a \"shader\" name");
     MaterialData d;
-    d.shader = doc["shader"].GetString();
+    d.shader = shader->AsString();
     // A number past float's range would not convert; JSON cannot spell NaN or infinity.
-    auto toFloat = [&](const rapidjson::Value& v, const std::string& name) {
-        double x = v.GetDouble();
+    auto toFloat = [&](const json::Value& v, const std::string& name) {
+        double x = v.AsDouble();
         if (!(std::abs(x) <= std::numeric_limits<float>::max()))
             throw fail("property \"" + name + "\": " + std::to_string(x) + " is out of range");
         return static_cast<float>(x);
     };
-    if (auto it = doc.FindMember("properties"); it != doc.MemberEnd()) {
-        if (!it->value.IsObject()) throw fail("\"properties\" must be an object");
-        for (auto& m : it->value.GetObject()) {
-            std::string name = m.name.GetString();
-            auto& v = m.value;
+    if (const json::Value* props = doc.Find("properties")) {
+        if (!props->IsObject()) throw fail("\"properties\" must be an object");
+        for (auto& [name, v] : props->members()) {
+            const json::Value* asset = v.IsObject() ? v.Find("asset") : nullptr;
             if (v.IsNumber()) {
                 d.props.emplace_back(name, toFloat(v, name));
-            } else if (v.IsArray() && (v.Size() == 3 || v.Size() == 4)) {
+            } else if (v.IsArray() && (v.size() == 3 || v.size() == 4)) {
                 glm::vec4 c(0, 0, 0, 1);
-                for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
-                    if (!v[i].IsNumber()) throw fail("property \"" + name + "\": expected numbers");
-                    c[static_cast<int>(i)] = toFloat(v[i], name);
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    if (!v.elements()[i].IsNumber()) throw fail("property \"" + name + "\": expected numbers");
+                    c[static_cast<int>(i)] = toFloat(v.elements()[i], name);
                 }
                 d.props.emplace_back(name, c);
-            } else if (v.IsObject() && v.HasMember("asset") && v["asset"].IsString()) {
-                d.props.emplace_back(name, std::string(v["asset"].GetString()));
+            } else if (asset && asset->IsString()) {
+                d.props.emplace_back(name, asset->AsString());
             } else {
                 throw fail("property \"" + name + "\": expected a number, a colour or {\"asset\": address}");
             }
         }
     }
-    if (auto it = doc.FindMember("keywords"); it != doc.MemberEnd()) {
-        if (!it->value.IsArray()) throw fail("\"keywords\" must be a list of strings");
-        for (auto& k : it->value.GetArray()) {
+    if (const json::Value* keywords = doc.Find("keywords")) {
+        if (!keywords->IsArray()) throw fail("\"keywords\" must be a list of strings");
+        for (auto& k : keywords->elements()) {
             if (!k.IsString()) throw fail("\"keywords\" must be a list of strings");
-            d.keywords.emplace_back(k.GetString());
+            d.keywords.push_back(k.AsString());
         }
     }
-    if (auto it = doc.FindMember("renderQueue"); it != doc.MemberEnd()) {
-        if (!it->value.IsInt()) throw fail("\"renderQueue\" must be an integer");
-        d.renderQueue = it->value.GetInt();
+    if (const json::Value* queue = doc.Find("renderQueue")) {
+        if (!queue->ToInt32()) throw fail("\"renderQueue\" must be an integer");
+        d.renderQueue = *queue->ToInt32();
     }
     return d;
-}
-
-void SetMaterials(MeshRenderer& r, const std::vector<std::shared_ptr<Material>>& m) {
-    r.SetSharedMaterials(m);
 }
 
 }  // namespace
@@ -411,9 +404,6 @@ void RegisterMediaTypes() {
             return m;
         };
     });
-    auto& reg = BuiltinComponents();
-    reg.Register<MeshFilter>("MeshFilter").Field("mesh", &MeshFilter::sharedMesh);
-    reg.Register<MeshRenderer>("MeshRenderer").Property("materials", &SetMaterials);
 }
 
 }  // namespace engine::catalog

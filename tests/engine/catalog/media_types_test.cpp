@@ -579,7 +579,7 @@ TEST_F(Materials, MistypedFilesFailWithTheFileAndTheField) {
         {R"({"shader": "Standard", "renderQueue": 2000.5})", "\"renderQueue\" must be an integer"},
         {R"({"shader": "Standard", "renderQueue": 3000000000})", "\"renderQueue\" must be an integer"},
         {R"({"shader": "Standard", "renderQueue": null})", "\"renderQueue\" must be an integer"},
-        {deep, "property \"_Color\": expected a number, a colour"},
+        {deep, "not JSON: nesting deeper than 512 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 200));
