@@ -248,7 +248,7 @@ public:
         this->RequireOpen(name);
         if constexpr (std::is_pointer_v<P> && !std::is_function_v<std::remove_pointer_t<P>>) {
             using V = std::remove_pointer_t<P>;
-            AddValue(name, true, Hint::None, StaticVarAccess<V>{p});
+            AddValue(name, true, Hint::None, StaticVarAccess<V>{p}, false);
         } else {
             AddOverload<P, DefaultArgs<D...>, false>(this->MemberEntry(name, MemberKind::Method, true),
                                                      std::move(p), std::move(defaults));
@@ -258,7 +258,7 @@ public:
     template <class V>
     ClassBuilder& Static(const std::string& name, V* p, Hint hint) {
         this->RequireOpen(name);
-        AddValue(name, true, hint, StaticVarAccess<V>{p});
+        AddValue(name, true, hint, StaticVarAccess<V>{p}, false);
         return *this;
     }
 
@@ -266,7 +266,7 @@ public:
     ClassBuilder& Field(const std::string& name, M T::*ptr, Hint hint = Hint::None) {
         RequireObject();
         this->RequireOpen(name);
-        AddValue(name, false, hint, FieldAccess<T, M>{ptr});
+        AddValue(name, false, hint, FieldAccess<T, M>{ptr}, false);
         return *this;
     }
 
@@ -274,14 +274,14 @@ public:
     ClassBuilder& Property(const std::string& name, G getter, S setter = nullptr, Hint hint = Hint::None) {
         RequireObject();
         this->RequireOpen(name);
-        AddValue(name, false, hint, PropertyAccess<T, G, S, false>{getter, setter});
+        AddValue(name, false, hint, PropertyAccess<T, G, S, false>{getter, setter}, true);
         return *this;
     }
     template <class G, class S = std::nullptr_t>
     ClassBuilder& StaticProperty(const std::string& name, G getter, S setter = nullptr,
                                  Hint hint = Hint::None) {
         this->RequireOpen(name);
-        AddValue(name, true, hint, PropertyAccess<T, G, S, true>{getter, setter});
+        AddValue(name, true, hint, PropertyAccess<T, G, S, true>{getter, setter}, true);
         return *this;
     }
 
@@ -343,13 +343,14 @@ private:
     }
 
     template <class Acc>
-    void AddValue(const std::string& name, bool isStatic, Hint hint, Acc acc) {
+    void AddValue(const std::string& name, bool isStatic, Hint hint, Acc acc, bool isProperty) {
         using V = typename Acc::Type;
         auto m = std::make_unique<Member>();
         m->name = name;
         m->kind = MemberKind::Value;
         m->isStatic = isStatic;
         m->readOnly = !Acc::kWritable;
+        m->isProperty = isProperty;
         m->hint = hint;
         m->owner = type_;
         m->type = &TypeRefOf<V>();
@@ -387,16 +388,16 @@ public:
     // A component or part that scripts read and assign.
     template <class V>
     ValueTypeBuilder& Field(const std::string& name) {
-        return AddValue<V>(name, false, false);
+        return AddValue<V>(name, false, false, false);
     }
     template <class V>
     ValueTypeBuilder& Property(const std::string& name, bool writable = false) {
-        return AddValue<V>(name, false, !writable);
+        return AddValue<V>(name, false, !writable, true);
     }
     // A named value on the type's table; each read gives a fresh copy.
     template <class V = reflect::Self>
     ValueTypeBuilder& Constant(const std::string& name) {
-        return AddValue<V>(name, true, true);
+        return AddValue<V>(name, true, true, false);
     }
     template <class Sig>
     ValueTypeBuilder& Method(const std::string& name) {
@@ -440,12 +441,13 @@ private:
         return *this;
     }
     template <class V>
-    ValueTypeBuilder& AddValue(const std::string& name, bool isStatic, bool readOnly) {
+    ValueTypeBuilder& AddValue(const std::string& name, bool isStatic, bool readOnly, bool isProperty) {
         auto m = std::make_unique<Member>();
         m->name = name;
         m->kind = MemberKind::Value;
         m->isStatic = isStatic;
         m->readOnly = readOnly;
+        m->isProperty = isProperty;
         m->owner = type_;
         m->type = &TypeRefOf<V>();
         Insert(std::move(m));

@@ -64,6 +64,7 @@ struct Member {
     MemberKind kind = MemberKind::Method;
     bool isStatic = false;
     bool readOnly = false;
+    bool isProperty = false;  // values: reached through a getter (and setter), not a plain field
     Hint hint = Hint::None;
     const TypeInfo* owner = nullptr;
     std::vector<Overload> overloads;     // methods and operators

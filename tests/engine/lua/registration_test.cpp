@@ -52,7 +52,7 @@ Described DescribedMembers(const engine::reflect::TypeInfo& t) {
             (m->isStatic ? d.statics : d.methods).insert(m->name);
         } else if (m->isStatic) {
             d.constants.insert(m->name);
-        } else if (m->name.size() == 1 && !m->readOnly) {
+        } else if (!m->isProperty) {
             d.fields.insert(m->name);
         } else {
             (m->readOnly ? d.readOnly : d.writable).insert(m->name);
