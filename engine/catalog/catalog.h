@@ -105,7 +105,9 @@ public:
                                          std::function<void(Object*)> perAsset,
                                          MergeMode mode = MergeMode::Union);
     // A scene file. With activateOnLoad off the scene is read and checked but put in place only by
-    // handle.ActivateScene(). Higher priorities are read first.
+    // handle.ActivateScene(). `priority` is taken for callers that pass one and does not change the
+    // order: the reads a frame asks for go to the workers as one job per bundle, each with its entries in
+    // the order they were asked for.
     AsyncOperationHandle LoadSceneAsync(const std::string& key, LoadSceneMode mode = LoadSceneMode::Single,
                                         bool activateOnLoad = true, int priority = 100);
     // A new instance of a prefab at a world position and rotation, under `parent` (null: the active
