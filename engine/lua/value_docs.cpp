@@ -180,32 +180,28 @@ void Rotations(reflect::Registry& r) {
         .Operator<std::string(Self)>("tostring");
 }
 
-void Shapes(reflect::Registry& r) {
-    r.ValueType("engine.Ray")
-        .Doc("A half-line: where a pick or a physics query starts and which way it goes; copied when passed.")
-        .Constructor<Self(Vector3, Vector3)>()
+// A ray of 3-vectors (Ray) or 2-vectors (Ray2D).
+template <class V>
+void RayType(reflect::Registry& r, const char* path, const char* doc) {
+    r.ValueType(path)
+        .Doc(doc)
+        .Constructor<Self(V, V)>()
         .Params({"origin", "direction"})
         .Doc("The direction is normalised.")
-        .Property<Vector3>("origin", true)
-        .Property<Vector3>("direction", true)
-        .Method<Vector3(float)>("GetPoint")
+        .template Property<V>("origin", true)
+        .template Property<V>("direction", true)
+        .template Method<V(float)>("GetPoint")
         .Params({"distance"})
         .Doc("The point at distance along the ray.")
-        .Operator<bool(Self, Self)>("==")
-        .Operator<std::string(Self)>("tostring");
+        .template Operator<bool(Self, Self)>("==")
+        .template Operator<std::string(Self)>("tostring");
+}
 
-    r.ValueType("engine.Ray2D")
-        .Doc("A half-line in the plane; copied when passed.")
-        .Constructor<Self(Vector2, Vector2)>()
-        .Params({"origin", "direction"})
-        .Doc("The direction is normalised.")
-        .Property<Vector2>("origin", true)
-        .Property<Vector2>("direction", true)
-        .Method<Vector2(float)>("GetPoint")
-        .Params({"distance"})
-        .Doc("The point at distance along the ray.")
-        .Operator<bool(Self, Self)>("==")
-        .Operator<std::string(Self)>("tostring");
+void Shapes(reflect::Registry& r) {
+    RayType<Vector3>(r, "engine.Ray",
+                     "A half-line: where a pick or a physics query starts and which way it goes; copied when "
+                     "passed.");
+    RayType<Vector2>(r, "engine.Ray2D", "A half-line in the plane; copied when passed.");
 
     r.ValueType("engine.Bounds")
         .Doc("An axis-aligned box given by its centre and extents; copied when passed.")
