@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/lua/bind.h"
 #include "engine/lua/values.h"
 #include "lua_fixture.h"
@@ -33,6 +34,38 @@ TEST_F(LuaTest, RegisteringAMemberAfterScriptsUsedTheClassIsAnError) {
     }
     // What scripts see is what was registered in time.
     Run("local c = tests.LateChild(); assert(c:Twice() == 2 and c.a == 1 and c.b == nil)");
+}
+
+// Members of the kinds level components carry (an asset, a list of component references) work for
+// scripts as they do for files: read as objects, assigned as lists, an asset cleared with nil.
+struct Shape : engine::Object {};
+struct Collider : engine::Component {};
+struct Level : engine::Component {
+    std::shared_ptr<Shape> shape = std::make_shared<Shape>();
+    std::vector<engine::Ref<Collider>> checkBoxes;
+};
+
+TEST_F(LuaTest, AssetAndReferenceListMembersReachScripts) {
+    engine::lua::Class<Collider, engine::Component>("tests.Collider");
+    engine::lua::Class<Level, engine::Component>("tests.Level")
+        .Field("shape", &Level::shape)
+        .Field("checkBoxes", &Level::checkBoxes);
+    auto* go = engine::GameObject::Create("L");
+    auto* level = go->AddComponent<Level>();
+    auto* a = go->AddComponent<Collider>();
+    auto* b = go->AddComponent<Collider>();
+    SetGlobal("level", level);
+    SetGlobal("a", a);
+    SetGlobal("b", b);
+    Run(R"(
+        assert(level.shape ~= nil, "an asset reads as its object")
+        level.checkBoxes = {b, a}
+        assert(#level.checkBoxes == 2 and level.checkBoxes[1] == b)
+        level.shape = nil)");
+    EXPECT_EQ(level->shape, nullptr);
+    ASSERT_EQ(level->checkBoxes.size(), 2u);
+    EXPECT_EQ(level->checkBoxes[1].Get(), a);
+    EXPECT_NE(ErrorOf("level.checkBoxes = {level}"), "") << "a list of the wrong class is refused";
 }
 
 std::set<std::string> Names(const std::vector<std::string>& v) {
