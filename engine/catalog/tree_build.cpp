@@ -33,7 +33,11 @@ struct Context {
     std::map<std::string, std::pair<const Node*, const ComponentNode*>> componentIds;
     // Filled while building.
     std::map<const Node*, GameObject*> built;
-    std::map<const ComponentNode*, Component*> builtComponents;
+    struct Built {
+        Component* component;
+        const reflect::TypeInfo* type;
+    };
+    std::map<const ComponentNode*, Built> builtComponents;
     bool building = false;
 };
 
@@ -119,7 +123,7 @@ reflect::Value Reference(const json::Value& j, const TypeRef& type, Context& ctx
     if (auto it = ctx.componentIds.find(id); it != ctx.componentIds.end()) {
         if (!component.empty()) throw Problem{"reference " + Quoted(id) + " names a component already"};
         if (!ctx.building) return {};
-        obj = ctx.builtComponents.at(it->second.second);
+        obj = ctx.builtComponents.at(it->second.second).component;
     } else {
         auto at = ctx.objectIds.find(id);
         if (at == ctx.objectIds.end()) throw Problem{"reference " + Quoted(id) + " names nothing in this file"};
@@ -326,7 +330,10 @@ GameObject* MakeNode(Context& ctx, const Node& n, Scene* scene, Transform* paren
         // Inactive until the whole tree has its fields, so that no Awake sees a half-built object.
         go->SetActive(false);
         if (parent) go->transform()->SetParent(parent, false);
-        for (auto& c : n.components) ctx.builtComponents[&c] = AddComponent(*go, *ComponentType(ctx.types, c.type));
+        for (auto& c : n.components) {
+            const reflect::TypeInfo* type = ComponentType(ctx.types, c.type);
+            ctx.builtComponents[&c] = {AddComponent(*go, *type), type};
+        }
     }
     if (n.layer) go->SetLayer(LayerOf(n, ctx));
     if (n.tag) go->tag = *n.tag;
@@ -342,12 +349,12 @@ GameObject* MakeNode(Context& ctx, const Node& n, Scene* scene, Transform* paren
 void SetFields(Context& ctx, const std::vector<Node>& nodes) {
     for (auto& n : nodes) {
         for (auto& c : n.components) {
-            const reflect::TypeInfo& type = *ComponentType(ctx.types, c.type);
-            Component* comp = ctx.builtComponents.at(&c);
+            const Context::Built& built = ctx.builtComponents.at(&c);
             for (auto& [name, value] : c.fields) {
                 try {
-                    const reflect::Member& field = FieldOf(type, name);
-                    if (!field.setValue(comp, Convert(*value, *field.type, ctx))) throw Problem{"wrong type"};
+                    const reflect::Member& field = FieldOf(*built.type, name);
+                    if (!field.setValue(built.component, Convert(*value, *field.type, ctx)))
+                        throw Problem{"wrong type"};
                 } catch (Problem& p) {
                     throw CatalogError(Where(ctx, n, &c, name) + ": " + p.text);
                 }
