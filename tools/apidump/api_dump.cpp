@@ -31,6 +31,10 @@ public:
             out_ << "  constructor " << t.name << Signature(o) << "\n";
             Doc(o.doc, 2);
         }
+        // Scripts may call the table of a class that registers no constructor, when it is not a
+        // component and can be made without arguments.
+        if (t.constructors.empty() && t.make && !t.isComponent)
+            out_ << "  constructor " << t.name << "() -> " << t.name << "\n";
         for (const auto& m : t.members) Member(t, *m);
         out_ << "\n";
     }
