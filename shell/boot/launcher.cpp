@@ -24,6 +24,9 @@
 Launcher::Launcher() = default;
 
 Launcher::~Launcher() {
+    // Before the members go: a module asking for the services meanwhile must not reach a boot that is
+    // half taken apart.
+    Withdraw();
     if (Instance == this) Instance = nullptr;
     if (NetLogic == netLogicOwned_.get()) NetLogic = nullptr;
     if (inputManager == inputManagerOwned_.get()) inputManager = nullptr;
@@ -31,10 +34,20 @@ Launcher::~Launcher() {
 
 void Launcher::Awake() {
     Instance = this;
+    Publish();
 }
 
 void Launcher::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    Withdraw();
+}
+
+::LocalNetData* Launcher::CannedResponses() {
+    return LocalNetData.Get();
+}
+
+engine::GameObject* Launcher::SimulatedHostLayer() {
+    return FakeAdsCanvas.Get();
 }
 
 void Launcher::Start() {

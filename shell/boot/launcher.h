@@ -1,8 +1,8 @@
 // Launcher: the boot component and the shell's service registry. When its scene starts it creates the
 // services in a fixed order, runs the three start-up tasks (the script sources, the server
 // configuration, the user's message data) with a loading bar, and when all three are done hands the
-// game to its scripts. Every other part, and the scripts, reach the services through its single
-// instance and its static fields.
+// game to its scripts. The scripts reach the services through its single instance and its static
+// fields; the shell's other modules through the ShellServices interface it implements.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,7 @@
 #include "shell/boot/boot_settings.h"
 #include "shell/boot/task.h"
 #include "shell/script/callbacks.h"
+#include "shell/services/shell_services.h"
 
 namespace engine {
 class GameObject;
@@ -30,7 +31,7 @@ class LuaScriptMgr;
 class NetLogic;
 class ITextFileCache;
 
-class Launcher : public engine::Behaviour {
+class Launcher : public engine::Behaviour, public ShellServices {
 public:
     Launcher();
     ~Launcher() override;
@@ -48,7 +49,7 @@ public:
 
     static inline Launcher* Instance = nullptr;
     static inline ::InputManager* inputManager = nullptr;
-    static inline std::string mainVersion = "1";
+    using ShellServices::mainVersion;
     static inline ::NetLogic* NetLogic = nullptr;
 
     engine::Ref<::LocalNetData> LocalNetData;
@@ -75,6 +76,14 @@ public:
 
     ParallelTask& parallelTask() { return *parallelTask_; }
     LuaScriptMgr* luaScriptMgr() const { return luaScriptMgr_.get(); }
+
+    // ShellServices, read from the fields above.
+    BaseDevices* DeviceBridge() override { return devices; }
+    ::NetLogic* RequestQueue() override { return NetLogic; }
+    ::LocalNetData* CannedResponses() override;
+    engine::GameObject* SimulatedHostLayer() override;
+    const ACTION_STRING& HostEventHandler() override { return _LuaFuncDevicesEvent; }
+    AssetLoadState AssetLoads() override { return {addressTask, curKey, preloadQueue}; }
 
 private:
     void OnAllDone();

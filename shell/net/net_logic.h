@@ -21,7 +21,7 @@ class NetLogic {
 public:
     // Reads the environment name and takes the device dictionary of `devices` (already listed).
     NetLogic(BaseDevices& devices, engine::http::HttpClient& http, const NetSettings& settings = {});
-    // The same with the device bridge of Launcher::Instance, which must exist and be listed.
+    // The same with the device bridge of the current shell services, which must exist and be listed.
     explicit NetLogic(engine::http::HttpClient& http, const NetSettings& settings = {});
     ~NetLogic();
     NetLogic(const NetLogic&) = delete;
