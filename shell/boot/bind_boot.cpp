@@ -12,7 +12,9 @@
 #include "shell/devices/fake_devices.h"
 #include "shell/diag/fps_updater.h"
 #include "shell/diag/xdebug.h"
+#include "shell/input/input_manager.h"
 #include "shell/net/local_net_data.h"
+#include "shell/net/net_logic.h"
 
 namespace {
 
@@ -30,10 +32,6 @@ void RegisterDevices(const char* name) {
         .Method("GetENV", &Devices::GetENV)
         .Method("GetAccessKey", &Devices::GetAccessKey)
         .Method("IsShenHe", &Devices::IsShenHe);
-}
-
-engine::Object* AsObject(BaseDevices* d) {
-    return dynamic_cast<engine::Object*>(d);
 }
 
 }  // namespace
@@ -63,6 +61,10 @@ void RegisterShellBindings() {
         .Method("GetAccessKey", &LocalNetData::GetAccessKey)
         .Static("GetAccessKeyEditor", &LocalNetData::GetAccessKeyEditor);
 
+    // Known to scripts so that Launcher hands out handles to them; they publish no member of their own yet.
+    engine::lua::Class<NetLogic, engine::Object>("NetLogic");
+    engine::lua::Class<InputManager, engine::Object>("InputManager");
+
     engine::lua::Class<FpsUpdater, engine::Behaviour>("FpsUpdater").Field("fpsText", &FpsUpdater::fpsText);
 
     engine::lua::Class<XDebug>("XDebug")
@@ -77,9 +79,13 @@ void RegisterShellBindings() {
         .Static("LogError", [](std::string s) { XDebug::LogError(s); })
         .Static("LogException", [](std::string s) { XDebug::LogException(s); });
 
+    // The services are held by weak handle, so a script that kept one past the boot component's end
+    // is refused ("attempt to use a destroyed ...") instead of reaching freed memory.
     engine::lua::Class<Launcher, engine::Behaviour>("Launcher")
         .Static("Instance", &Launcher::Instance)
+        .Static("inputManager", &Launcher::inputManager)
         .Static("mainVersion", &Launcher::mainVersion)
+        .Static("NetLogic", &Launcher::NetLogic)
         .Field("UI", &Launcher::UI)
         .Field("BaseCanvas", &Launcher::BaseCanvas)
         .Field("PopCanvas", &Launcher::PopCanvas)
@@ -97,5 +103,5 @@ void RegisterShellBindings() {
         .Field("curKey", &Launcher::curKey)
         .Field("addressTask", &Launcher::addressTask)
         .Field("serverErrorPanel", &Launcher::serverErrorPanel)
-        .Property("devices", [](Launcher& l) { return AsObject(l.devices); });
+        .Property("devices", [](Launcher& l) { return l.devices.object(); });
 }

@@ -25,11 +25,9 @@ Launcher::Launcher() = default;
 
 Launcher::~Launcher() {
     // Before the members go: a module asking for the services meanwhile must not reach a boot that is
-    // half taken apart.
+    // half taken apart. The static handles to the owned services read as null by themselves.
     Withdraw();
     if (Instance == this) Instance = nullptr;
-    if (NetLogic == netLogicOwned_.get()) NetLogic = nullptr;
-    if (inputManager == inputManagerOwned_.get()) inputManager = nullptr;
 }
 
 void Launcher::Awake() {
@@ -40,6 +38,14 @@ void Launcher::Awake() {
 void Launcher::OnDestroy() {
     if (Instance == this) Instance = nullptr;
     Withdraw();
+}
+
+BaseDevices* Launcher::DeviceBridge() {
+    return devices.Get();
+}
+
+::NetLogic* Launcher::RequestQueue() {
+    return NetLogic.Get();
 }
 
 ::LocalNetData* Launcher::CannedResponses() {
@@ -141,7 +147,7 @@ std::shared_ptr<FunctionTask> Launcher::ScriptsTask() {
 }
 
 void Launcher::Update() {
-    if (inputManager) inputManager->Update();
+    if (::InputManager* input = inputManager.Get()) input->Update();
     if (!parallelTask_->isComplete) {
         if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
         // A start-up request that failed for good holds the queue until someone retries.
@@ -160,7 +166,7 @@ void Launcher::ShowServerError(bool shown) {
         if (auto* button = t->gameObject()->GetComponent<engine::Button>()) {
             button->onClick.RemoveAllListeners();
             button->onClick.AddListener([] {
-                if (NetLogic) NetLogic->Retry();
+                if (::NetLogic* net = NetLogic.Get()) net->Retry();
             });
         }
     }

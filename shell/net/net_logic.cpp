@@ -55,7 +55,7 @@ std::string NetLogic::BaseAddressFor(const std::string& env, const NetSettings& 
 }
 
 NetLogic::NetLogic(BaseDevices& devices, engine::http::HttpClient& http, const NetSettings& settings)
-    : http_(http), settings_(settings) {
+    : engine::Object("NetLogic"), http_(http), settings_(settings) {
     ip = BaseAddressFor(devices.GetENV(), settings_);
     head = devices.GetDeviceInfos();
     if (!head) head = std::make_shared<StringDictionary>();
