@@ -27,7 +27,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_system.h"
 #include "shell/assets/addressable_url.h"
-#include "shell/boot/bind_boot.h"
+#include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
 #include "shell/devices/host_mode.h"
 #include "shell/script/script.h"

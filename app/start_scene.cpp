@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/bind/bind_render.h"
-#include "shell/boot/bind_boot.h"
+#include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
 #include "shell/net/local_net_data.h"
 

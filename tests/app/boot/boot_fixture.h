@@ -18,7 +18,7 @@
 #include "engine/java/host_messages.h"
 #include "engine/ui/image.h"
 #include "shell/audio/audio_player.h"
-#include "shell/boot/bind_boot.h"
+#include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
 #include "shell/devices/android_devices.h"
 #include "shell/net/net_logic.h"

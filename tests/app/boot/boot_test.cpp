@@ -23,7 +23,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "shell/audio/audio_player.h"
-#include "shell/boot/bind_boot.h"
 #include "shell/boot/launcher.h"
 #include "shell/devices/android_devices.h"
 #include "shell/diag/fps_updater.h"
