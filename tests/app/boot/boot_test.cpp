@@ -205,7 +205,7 @@ TEST(BootEndToEnd, AServiceThatIsGoneIsRefusedThroughTheHandlesScriptsHold) {
     outliving.DoString("queue, input = Launcher.NetLogic, Launcher.inputManager", "test");
     outliving.DoString("assert(tostring(queue):find('NetLogic') and tostring(input):find('InputManager'))",
                        "test");
-    b.e.Shutdown();
+    b.app.Shutdown();
     EXPECT_FALSE(Launcher::NetLogic);
     EXPECT_FALSE(Launcher::inputManager);
     EXPECT_EQ(ShellServices::Current(), nullptr);
