@@ -44,7 +44,8 @@ public:
     ShellServices(const ShellServices&) = delete;
     ShellServices& operator=(const ShellServices&) = delete;
 
-    // The device bridge, once the boot has added and listed it; null before, and once it is gone.
+    // The device bridge, once the boot has added it (it is listed within the same step); null before,
+    // and once it is gone.
     virtual BaseDevices* DeviceBridge() = 0;
     // The request queue, once the boot has made it; null before.
     virtual NetLogic* RequestQueue() = 0;
