@@ -1,5 +1,5 @@
 // AppCore: the part of a run that needs no window: the engine, the HTTP client that the request queue
-// sends through, the dispatcher of the host's messages, and the start scene with its boot component.
+// sends through, the physics world of the level scenes, the dispatcher of the host's messages, and the start scene with its boot component.
 // The app opens the rest of its services around it; the boot's end-to-end tests run on it alone, so
 // that both boot the game the same way.
 #pragma once
@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/http/http_client.h"
 #include "engine/java/host_messages.h"
+#include "engine/physics/physics_world.h"
 
 class Launcher;
 
@@ -36,6 +37,7 @@ public:
 
 private:
     engine::Engine engine_;
+    engine::PhysicsWorld physics_;  // joins engine_ as it is made, so it comes right after it
     engine::http::HttpClient http_;
     engine::java::HostMessageDispatcher hostMessages_;
     engine::Ref<Launcher> boot_;
