@@ -145,6 +145,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     std::size_t to = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(owned));
+    ++hierarchyVersion_;
 }
 
 void Transform::SetAsLastSibling() {
@@ -178,6 +179,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
 
     parent_ = newParent;
+    ++hierarchyVersion_;
     if (newParent) {
         newParent->children_.push_back(std::move(owned));
         go->SetSceneRecursive(newParent->gameObject()->scene());
@@ -194,6 +196,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         } else {
             localScale_ = ws;
         }
+        ++scaleVersion_;
     }
     go->RefreshActive(newParent ? newParent->gameObject()->activeInHierarchy() : true);
 }

@@ -4,6 +4,7 @@
 // z, then x, then y (as the rotation Euler(x, y, z) = Ry * Rx * Rz).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,11 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        if (s == localScale_) return;
+        localScale_ = s;
+        ++scaleVersion_;
+    }
     Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
     void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Euler(e); }
 
@@ -71,6 +76,12 @@ public:
     // The GameObjects under this transform, owned here.
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
+    // Change counters over all transforms: one moves with every change of a parent or of sibling
+    // order, the other with every change of a local scale. What is derived from the hierarchy and
+    // cached (the user interface's layout and drawing order) compares them instead of walking it.
+    static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
+    static std::uint64_t scaleVersion() { return scaleVersion_; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -81,6 +92,9 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+
+    static inline std::uint64_t hierarchyVersion_ = 0;
+    static inline std::uint64_t scaleVersion_ = 0;
 };
 
 }  // namespace engine
