@@ -149,9 +149,11 @@ void BM_InputManagerUpdate_NoPress_EventSystem(benchmark::State& state) {
         engine::GameObject* go = scene->CreateGameObject("Image");
         go->transform()->SetParent(canvas->transform(), false);
         auto* rt = go->GetOrAddComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-        rt->anchoredPosition = {10.0f + 150 * i, 1500};
-        rt->sizeDelta = {100, 100};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({10.0f + 150 * i, 1500});
+        rt->SetSizeDelta({100, 100});
         go->AddComponent<engine::Image>();
     }
     engine::EventSystem* es = scene->CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();

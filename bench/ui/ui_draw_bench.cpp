@@ -41,15 +41,16 @@ struct Screen {
         for (int i = 0; i < 300; ++i) {
             auto* img = add("Cell")->AddComponent<engine::Image>();
             auto* rt = img->rectTransform();
-            rt->anchorMin = rt->anchorMax = {0, 0};
-            rt->anchoredPosition = {float(i % 15) * 50 + 25, float(i / 15) * 90 + 45};
-            rt->sizeDelta = {44, 80};
+            rt->SetAnchorMin({0, 0});
+            rt->SetAnchorMax({0, 0});
+            rt->SetAnchoredPosition({float(i % 15) * 50 + 25, float(i / 15) * 90 + 45});
+            rt->SetSizeDelta({44, 80});
             img->color = engine::Color(float(i % 7) / 7, 0.5f, 0.8f, 1);
         }
         for (int i = 0; i < 20; ++i) {
             auto* t = add("Label")->AddComponent<engine::Text>();
-            t->rectTransform()->anchoredPosition = {0, float(i) * 80 - 800};
-            t->rectTransform()->sizeDelta = {700, 60};
+            t->rectTransform()->SetAnchoredPosition({0, float(i) * 80 - 800});
+            t->rectTransform()->SetSizeDelta({700, 60});
             t->SetText("Level " + std::to_string(i + 1));
         }
     }
@@ -85,7 +86,7 @@ void BM_OneDrawPerGraphic(benchmark::State& state) {
             mesh.Clear();
             g.Populate(mesh);
             if (mesh.indices.empty()) return;
-            auto m = g.materialForRendering();
+            auto m = g.drawMaterial();
             if (!m) {
                 m = material;
                 m->SetMainTexture(engine::Texture2D::White());

@@ -22,7 +22,9 @@ protected:
     Image* AddImage(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size = {100, 100}) {
         auto* go = Child(parent, name, pos, size);
         auto* rt = go->GetComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
         return go->AddComponent<Image>();
     }
     std::vector<std::string> HitNames(Vector2 at) {
@@ -63,7 +65,7 @@ TEST_F(EventSystemTest, RaycastListsTargetsFrontMostFirstAcrossCanvases) {
     EXPECT_TRUE(HitNames(Px(400, 400)).empty());
 
     // Only what the user can see and what asks to be hit takes part.
-    GameObject::Find("Front")->GetComponent<Image>()->raycastTarget = false;
+    GameObject::Find("Front")->GetComponent<Image>()->SetRaycastTarget(false);
     mid->gameObject()->SetActive(false);  // hides MidChild too
     overlay->SetEnabled(false);
     EXPECT_EQ(HitNames(Px(75, 75)), (std::vector<std::string>{"Back"}));

@@ -55,11 +55,11 @@ TEST_F(LayoutTest, AnchorsPivotAndSizeOffsetPlaceTheRectangle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.expected.x << "," << c.expected.y);
-        rt->anchorMin = c.anchorMin;
-        rt->anchorMax = c.anchorMax;
-        rt->pivot = c.pivot;
-        rt->anchoredPosition = c.pos;
-        rt->sizeDelta = c.size;
+        rt->SetAnchorMin(c.anchorMin);
+        rt->SetAnchorMax(c.anchorMax);
+        rt->SetPivot(c.pivot);
+        rt->SetAnchoredPosition(c.pos);
+        rt->SetSizeDelta(c.size);
         const UIRect r = rt->canvasRect();
         EXPECT_NEAR(r.x, c.expected.x, 1e-2f);
         EXPECT_NEAR(r.y, c.expected.y, 1e-2f);
@@ -73,7 +73,9 @@ TEST_F(LayoutTest, AnchorsPivotAndSizeOffsetPlaceTheRectangle) {
 TEST_F(LayoutTest, ChildrenFollowTheirParentsRectangleAndScale) {
     GameObject* panel = Child(canvasObject, "Panel", {0, 0}, {400, 200});
     auto* prt = panel->GetComponent<RectTransform>();
-    prt->anchorMin = prt->anchorMax = prt->pivot = {0, 0};
+    prt->SetAnchorMin({0, 0});
+    prt->SetAnchorMax({0, 0});
+    prt->SetPivot({0, 0});
     auto* child = Child(panel, "Child", {0, 0}, {0, 0})->GetComponent<RectTransform>();
     child->StretchToParent();
     EXPECT_EQ(child->canvasRect(), (UIRect{0, 0, 400, 200}));

@@ -29,9 +29,11 @@ protected:
         GameObject* go = scene->CreateGameObject(name);
         go->transform()->SetParent(canvasObject->transform(), false);
         auto* rt = go->AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-        rt->anchoredPosition = {at.x, at.y};
-        rt->sizeDelta = {at.width, at.height};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({at.x, at.y});
+        rt->SetSizeDelta({at.width, at.height});
         return go->AddComponent<T>();
     }
     static std::shared_ptr<Texture2D> Gradient() {
