@@ -96,6 +96,13 @@ public:
     const FrameStats& stats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
 
+    // Waits until every command given so far has been carried out.
+    void Finish();
+    // Marks the end of a frame and waits until no more than `frames` frames are unfinished. Nothing
+    // paces a headless run (no display to wait for), and a driver left to queue frames without bound
+    // holds on to the memory of each.
+    void BoundFramesInFlight(int frames);
+
     struct Impl;
 
 private:

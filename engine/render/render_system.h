@@ -18,6 +18,7 @@
 namespace engine {
 
 class Camera;
+class Renderer;
 
 // Where an overlay draws among the others; lower first.
 namespace overlay_order {
@@ -74,11 +75,24 @@ private:
     struct OverlayEntry {
         int id, order;
         Overlay draw;
+        bool removed = false;
+    };
+    struct DrawItem {
+        Renderer* renderer;
+        int queue;
+        float distance;
+        std::size_t order;  // keeps equal items in the order the renderers were made
     };
 
     Window& window_;
     std::unique_ptr<gfx::Device> device_;
-    std::vector<OverlayEntry> overlays_;
+    // Shared so that an overlay being drawn outlives its removal by another overlay.
+    std::vector<std::shared_ptr<OverlayEntry>> overlays_;
+    // Kept between frames for their storage: a frame allocates nothing.
+    std::vector<std::shared_ptr<OverlayEntry>> drawingOverlays_;
+    std::vector<Camera*> cameras_;
+    std::vector<DrawItem> drawItems_;
+    int cameraDepth_ = 0;  // RenderCamera calls in progress (a renderer may draw a camera)
     int nextOverlay_ = 1;
     std::optional<Shot> screenshot_;
     gfx::FrameStats last_;
