@@ -3,11 +3,9 @@
 // source's four answers and one UI ray cast, called directly.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/alloc_count.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
@@ -19,52 +17,6 @@
 #include "shell/input/event_system_ui.h"
 #include "shell/input/input_manager.h"
 #include "shell/input/scripted_pointer_ui.h"
-
-// Every heap allocation of the process is counted, so a benchmark can report what its loop allocated.
-namespace {
-std::atomic<long long> g_allocs{0};
-std::atomic<long long> g_bytes{0};
-
-void* Allocate(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -112,28 +64,22 @@ struct Setup {
     }
 };
 
-void Report(benchmark::State& state, long long allocs, long long bytes) {
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
-    state.counters["bytes_per_frame"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
-}
-
 void BM_InputManagerUpdate_NoPress(benchmark::State& state) {
     Setup s(false);
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) s.manager.Update();
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
 }
 
 // Not the target case, but it shows that firing listeners keeps off the heap too.
 void BM_InputManagerUpdate_Dragging(benchmark::State& state) {
     Setup s(true);
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) {
         s.input.NextFrame();
         s.manager.Update();
     }
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
 }
 
 // The same idle frame against the UI toolkit's event system (a canvas with four images away from
@@ -165,9 +111,9 @@ void BM_InputManagerUpdate_NoPress_EventSystem(benchmark::State& state) {
     input.NextFrame();
     e.Step(1.0f / 60.0f);
     manager.Update();
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) manager.Update();
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
 }
 
 void BM_BaselineDirectPointerCheck(benchmark::State& state) {
@@ -176,14 +122,14 @@ void BM_BaselineDirectPointerCheck(benchmark::State& state) {
     UiPointerData data;
     std::vector<UiRaycastHit> results;
     results.reserve(25);
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) {
         benchmark::DoNotOptimize(mouse.Down() || mouse.Press() || mouse.Up());
         data.position = mouse.mousePosition();
         s.ui->RaycastAll(data, results);
         benchmark::DoNotOptimize(results.empty());
     }
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
 }
 
 }  // namespace
