@@ -209,5 +209,7 @@ RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
     summary.tookOver = tookOver();
     summary.screenshot = options_.screenshot;
     summary.screenshotWritten = shotWritten_;
+    summary.drawCalls = render_->lastFrame().drawCalls;
+    summary.uiDrawCalls = ui_->lastDrawCalls();
     return summary;
 }

@@ -1,5 +1,5 @@
 // What a run prints when it ends: enough for a person or a script to see whether the game booted
-// to its scripts, and how long that took.
+// to its scripts, how long that took, and what its last frame cost in draw calls.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ struct RunSummary {
     std::optional<double> bootMs;  // process start to the takeover, when it happened
     std::string screenshot;        // the path asked for; empty: none was
     bool screenshotWritten = false;
+    int drawCalls = 0;    // of the last frame
+    int uiDrawCalls = 0;  // of those, the user interface's
 };
 
 // One "name: value" line each, in a fixed order.
