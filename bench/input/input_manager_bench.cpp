@@ -1,9 +1,11 @@
 // Cost per frame of InputManager::Update() with a listener on each of the eight event kinds, and the
 // heap it uses (target: none). The baseline is the least any per-frame pointer check does: the
-// source's four answers and one UI ray cast, called directly.
+// source's four answers and one UI ray cast, called directly. Also what the user interface's side
+// of it costs: a ray cast of 100 images and a rectangle query, shallow and deep.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "bench/alloc_count.h"
 #include "engine/core/engine.h"
@@ -132,8 +134,61 @@ void BM_BaselineDirectPointerCheck(benchmark::State& state) {
     bench::ReportHeapSince(state, heap);
 }
 
+// 100 images in a grid, each `depth` rectangles below the canvas (1: its children). A ray cast of
+// them, made each frame by the event system and twice by the manager's user-interface test, and a
+// single rectangle query should cost the same at any depth.
+struct DeepCanvas {
+    engine::Engine e;
+    engine::RectTransform* image = nullptr;
+
+    explicit DeepCanvas(int depth) {
+        engine::Screen::SetSize(432, 936);
+        engine::Scene* scene = e.CreateScene("ui");
+        engine::GameObject* parent = scene->CreateGameObject("Canvas");
+        parent->AddComponent<engine::Canvas>();
+        for (int d = 1; d < depth; ++d) {
+            engine::GameObject* holder = scene->CreateGameObject("Holder");
+            holder->transform()->SetParent(parent->transform(), false);
+            holder->AddComponent<engine::RectTransform>()->StretchToParent();
+            parent = holder;
+        }
+        for (int i = 0; i < 100; ++i) {
+            engine::GameObject* go = scene->CreateGameObject("Image");
+            go->transform()->SetParent(parent->transform(), false);
+            go->AddComponent<engine::Image>();
+            image = go->GetComponent<engine::RectTransform>();
+            image->SetAnchorMin({0, 0});
+            image->SetAnchorMax({0, 0});
+            image->SetPivot({0, 0});
+            image->SetAnchoredPosition({float(i % 10) * 80, float(i / 10) * 180});
+            image->SetSizeDelta({70, 170});
+        }
+    }
+};
+
+void BM_UIRaycast100Images(benchmark::State& state) {
+    DeepCanvas c(int(state.range(0)));
+    std::vector<engine::RaycastResult> hits;
+    hits.reserve(25);
+    engine::EventSystem::RaycastScreen({100, 300}, hits);
+    const bench::HeapReading heap = bench::ReadHeap();
+    for (auto _ : state) {
+        engine::EventSystem::RaycastScreen({100, 300}, hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    bench::ReportHeapSince(state, heap);
+    state.counters["hits"] = double(hits.size());
+}
+
+void BM_UIScreenRectQuery(benchmark::State& state) {
+    DeepCanvas c(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(c.image->screenRect());
+}
+
 }  // namespace
 
+BENCHMARK(BM_UIRaycast100Images)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIScreenRectQuery)->Arg(2)->Arg(8);
 BENCHMARK(BM_InputManagerUpdate_NoPress);
 BENCHMARK(BM_InputManagerUpdate_Dragging);
 BENCHMARK(BM_InputManagerUpdate_NoPress_EventSystem);
