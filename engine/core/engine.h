@@ -112,6 +112,9 @@ public:
     void RunAwake(Behaviour* b);
     void RunEnable(Behaviour* b);
     void RunDisable(Behaviour* b);
+    // Something that decides whether `b` receives moments changed (enabled, awake, started, marked, or
+    // its object's activity): its entry in the dispatch list follows.
+    void RefreshDispatch(Behaviour* b);
     std::size_t behaviourCount() const;
 
 private:
@@ -125,8 +128,10 @@ private:
     void CallOnDestroyTree(GameObject* go);
     void TearDown(Component* c);
     void Unlist(Behaviour* b);
+    void RefreshDispatchOf(GameObject* go);
+    // Calls fn on every listed behaviour whose dispatch state masked by `mask` is `want`.
     template <class Fn>
-    void ForEachBehaviour(const char* moment, Fn&& fn);
+    void ForEachBehaviour(const char* moment, std::uint8_t mask, std::uint8_t want, Fn&& fn);
 
     static Engine* current_;
     Engine* previous_ = nullptr;
@@ -148,7 +153,16 @@ private:
     int populating_ = 0;
     std::vector<Behaviour*> pendingAwake_;
 
-    std::vector<Behaviour*> behaviours_;  // in order of addition; null slots compacted at frame end
+    // Every listed behaviour in order of addition (null slots compacted at frame end), with whether it
+    // receives moments now. The state is kept up to date by every change that bears on it, so that a
+    // moment's pass reads only this list: no behaviour's or object's flags through their pointers.
+    static constexpr std::uint8_t kRunnable = 1;  // awake, enabled, active in the hierarchy, not marked
+    static constexpr std::uint8_t kStarted = 2;
+    struct Listed {
+        Behaviour* behaviour;
+        std::uint8_t state;
+    };
+    std::vector<Listed> behaviours_;
     std::size_t nullBehaviours_ = 0;
     std::size_t unstarted_ = 0;  // listed behaviours whose Start has not run
     std::vector<Object*> marked_;
