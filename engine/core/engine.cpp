@@ -10,8 +10,6 @@
 
 namespace engine {
 
-Engine* Engine::current_ = nullptr;
-
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -42,20 +40,15 @@ struct Engine::CoEntry {
 };
 
 Engine::Engine() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", 0)) {
-    previous_ = current_;
-    current_ = this;
     active_ = CreateScene("Untitled");
 }
 
 Engine::~Engine() {
     Shutdown();
     persistent_.reset();
-    current_ = previous_;
 }
 
 void Engine::Shutdown() {
-    Engine* outer = current_;
-    current_ = this;
     coroutines_.clear();
     for (auto& s : scenes_)
         for (auto& r : s->roots_) CallOnDestroyTree(r.get());
@@ -69,7 +62,6 @@ void Engine::Shutdown() {
     scenes_.clear();
     persistent_->roots_.clear();
     active_ = nullptr;
-    if (outer != this) current_ = outer;
 }
 
 // ---------------------------------------------------------------- frame
@@ -91,9 +83,6 @@ void Engine::ForEachBehaviour(const char* moment, std::uint8_t mask, std::uint8_
 }
 
 void Engine::Step(float dt) {
-    Engine* outer = current_;
-    current_ = this;
-
     // 1. Begin frame.
     TimeState& t = time_;
     if (dt < 0) dt = 0;
@@ -160,8 +149,6 @@ void Engine::Step(float dt) {
     DestroyMarked();
     for (std::size_t i = 0; i < subsystems_.size(); ++i)
         Guarded("EndFrame", [&] { subsystems_[i]->EndFrame(); });
-
-    current_ = outer;
 }
 
 // ---------------------------------------------------------------- behaviours

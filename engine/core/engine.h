@@ -30,6 +30,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/core/time.h"
 
@@ -42,8 +43,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the last one constructed and not yet destroyed), or null.
-    static Engine* Current() { return current_; }
+    // The engine of this process, or null. One lives at a time (engine/core/single_instance.h).
+    static Engine* Current() { return SingleInstance<Engine>::Current(); }
 
     // Destroys every object of every scene (OnDestroy runs) and ends every timed sequence. The owner
     // of the engine calls it while the services those objects use (HTTP client, audio device...) still
@@ -133,8 +134,7 @@ private:
     template <class Fn>
     void ForEachBehaviour(const char* moment, std::uint8_t mask, std::uint8_t want, Fn&& fn);
 
-    static Engine* current_;
-    Engine* previous_ = nullptr;
+    SingleInstance<Engine> instance_{this, "an engine"};
 
     TimeState time_;
     Random random_;

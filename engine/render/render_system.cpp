@@ -19,8 +19,6 @@
 namespace engine {
 namespace {
 
-RenderSystem* g_current = nullptr;
-
 // The six planes of a view-projection matrix (pointing inwards), to skip objects out of view.
 struct Frustum {
     glm::vec4 planes[6];
@@ -47,17 +45,13 @@ struct Frustum {
 }  // namespace
 
 RenderSystem::RenderSystem(Window& window) : window_(window) {
-    if (g_current) throw std::logic_error("a render system is already live");
     device_ = std::make_unique<gfx::Device>(window);
-    g_current = this;
 }
 
-RenderSystem::~RenderSystem() {
-    g_current = nullptr;
-}
+RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Current() {
-    return g_current;
+    return SingleInstance<RenderSystem>::Current();
 }
 
 void RenderSystem::Poll() {

@@ -8,25 +8,19 @@
 #include "engine/ui/hierarchy.h"
 
 namespace engine {
-namespace {
-UISystem* g_current = nullptr;
-}
 
 UISystem::UISystem(RenderSystem& renderSystem) : rs_(renderSystem) {
-    if (g_current) throw std::logic_error("a UI system is already live");
     default_ = std::make_shared<Material>("UI/Default");
     default_->SetName("UI default material");
     overlay_ = rs_.AddOverlay(overlay_order::kUI, [this](gfx::Device& d) { Draw(d); });
-    g_current = this;
 }
 
 UISystem::~UISystem() {
     rs_.RemoveOverlay(overlay_);
-    g_current = nullptr;
 }
 
 UISystem* UISystem::Current() {
-    return g_current;
+    return SingleInstance<UISystem>::Current();
 }
 
 void UISystem::Flush(gfx::Device& device) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/core/single_instance.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "engine/ui/graphic.h"
@@ -20,6 +21,7 @@ public:
     UISystem(const UISystem&) = delete;
     UISystem& operator=(const UISystem&) = delete;
 
+    // The live UI system, or null; one at a time (engine/core/single_instance.h).
     static UISystem* Current();
 
     // Draws the canvases now into the device's current target (a pixel-space view is expected).
@@ -33,6 +35,7 @@ public:
 private:
     void Flush(gfx::Device& device);
 
+    SingleInstance<UISystem> instance_{this, "a UI system"};
     RenderSystem& rs_;
     int overlay_ = 0;
     std::shared_ptr<Material> default_;
