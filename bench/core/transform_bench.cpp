@@ -44,7 +44,8 @@ struct Plain {
 };
 
 Vector3 Offset(int i) {
-    return Vector3(static_cast<float>(i % 7), 0.5f * static_cast<float>(i % 3), 0.25f * static_cast<float>(i));
+    return Vector3(static_cast<float>(i % 7), 0.5f * static_cast<float>(i % 3),
+                   0.25f * static_cast<float>(i));
 }
 
 struct Scene {

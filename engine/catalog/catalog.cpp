@@ -20,7 +20,6 @@ namespace engine::catalog {
 
 namespace fs = std::filesystem;
 
-
 std::vector<std::string> ResourceLocator::Locate(const std::string& key) const {
     if (addresses_.count(key)) return {key};
     auto it = labels_.find(key);

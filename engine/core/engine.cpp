@@ -163,7 +163,8 @@ void Engine::RegisterBehaviour(Behaviour* b) {
 }
 
 void Engine::RefreshDispatch(Behaviour* b) {
-    if (!b->listed_ || b->listIndex_ >= behaviours_.size() || behaviours_[b->listIndex_].behaviour != b) return;
+    if (!b->listed_ || b->listIndex_ >= behaviours_.size() || behaviours_[b->listIndex_].behaviour != b)
+        return;
     std::uint8_t state = 0;
     if (b->awoken_ && b->enabled_ && !b->IsMarkedForDestroy() && b->gameObject()->activeInHierarchy())
         state |= kRunnable;
@@ -236,7 +237,8 @@ void Engine::OnObjectDeactivated(GameObject* go) {
 void Engine::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    ForEachBehaviour("OnApplicationPause", kRunnable, kRunnable, [paused](Behaviour* b) { b->OnApplicationPause(paused); });
+    ForEachBehaviour("OnApplicationPause", kRunnable, kRunnable,
+                     [paused](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
 void Engine::Quit() {

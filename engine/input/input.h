@@ -17,8 +17,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/core/subsystem.h"
 #include "engine/core/single_instance.h"
+#include "engine/core/subsystem.h"
 #include "engine/input/input_source.h"
 
 namespace engine {

@@ -89,14 +89,30 @@ TEST(TransformCache, WorldValuesFollowEveryKindOfEdit) {
     for (int step = 0; step < 400; ++step) {
         Transform* t = pick();
         switch (step % 9) {
-            case 0: t->SetLocalPosition(vec()); break;
-            case 1: t->SetLocalEulerAngles(vec() * 60.f); break;
-            case 2: t->SetLocalScale(Vector3(rnd.Range(0.5f, 2.f), rnd.Range(0.5f, 2.f), 1.f)); break;
-            case 3: t->SetPosition(vec()); break;
-            case 4: t->SetRotation(Euler(vec() * 60.f)); break;
-            case 5: t->Translate(vec()); break;
-            case 6: t->Rotate(vec() * 10.f); break;
-            case 7: t->LookAt(vec() * 5.f); break;
+            case 0:
+                t->SetLocalPosition(vec());
+                break;
+            case 1:
+                t->SetLocalEulerAngles(vec() * 60.f);
+                break;
+            case 2:
+                t->SetLocalScale(Vector3(rnd.Range(0.5f, 2.f), rnd.Range(0.5f, 2.f), 1.f));
+                break;
+            case 3:
+                t->SetPosition(vec());
+                break;
+            case 4:
+                t->SetRotation(Euler(vec() * 60.f));
+                break;
+            case 5:
+                t->Translate(vec());
+                break;
+            case 6:
+                t->Rotate(vec() * 10.f);
+                break;
+            case 7:
+                t->LookAt(vec() * 5.f);
+                break;
             case 8: {
                 Transform* p = pick();
                 if (p == t || p->IsChildOf(t)) p = nullptr;
@@ -127,8 +143,10 @@ TEST(TransformCache, TheCounterMovesForItsOwnAndItsAncestorsChangesOnly) {
     leaf->SetParent(mid);
     other->SetParent(root);
 
-    auto seen = [&] { return std::vector<std::uint32_t>{root->changeCount(), mid->changeCount(),
-                                                        leaf->changeCount(), other->changeCount()}; };
+    auto seen = [&] {
+        return std::vector<std::uint32_t>{root->changeCount(), mid->changeCount(), leaf->changeCount(),
+                                          other->changeCount()};
+    };
     auto moved = [&](const std::vector<std::uint32_t>& before) {
         std::vector<bool> out;
         const auto now = seen();
@@ -141,13 +159,35 @@ TEST(TransformCache, TheCounterMovesForItsOwnAndItsAncestorsChangesOnly) {
         std::vector<bool> moved;  // root, mid, leaf, other
     };
     const std::vector<Case> cases = {
-        {"leaf moves", [&] { leaf->SetLocalPosition({1, 0, 0}); }, {false, false, true, false}},
-        {"mid turns", [&] { mid->Rotate({0, 30, 0}); }, {false, true, true, false}},
-        {"root scales", [&] { root->SetLocalScale({2, 2, 2}); }, {true, true, true, true}},
-        {"same value again", [&] { root->SetLocalScale({2, 2, 2}); }, {false, false, false, false}},
-        {"sibling moves", [&] { other->Translate({0, 1, 0}); }, {false, false, false, true}},
+        {"leaf moves",
+         [&] {
+             leaf->SetLocalPosition({1, 0, 0});
+         },
+         {false, false, true, false}},
+        {"mid turns",
+         [&] {
+             mid->Rotate({0, 30, 0});
+         },
+         {false, true, true, false}},
+        {"root scales",
+         [&] {
+             root->SetLocalScale({2, 2, 2});
+         },
+         {true, true, true, true}},
+        {"same value again",
+         [&] {
+             root->SetLocalScale({2, 2, 2});
+         },
+         {false, false, false, false}},
+        {"sibling moves",
+         [&] {
+             other->Translate({0, 1, 0});
+         },
+         {false, false, false, true}},
         {"leaf gets a new parent", [&] { leaf->SetParent(other, false); }, {false, false, true, false}},
-        {"reads only", [&] { (void)leaf->position(), (void)mid->localToWorldMatrix(); }, {false, false, false, false}},
+        {"reads only",
+         [&] { (void)leaf->position(), (void)mid->localToWorldMatrix(); },
+         {false, false, false, false}},
     };
     for (const Case& c : cases) {
         const auto before = seen();
