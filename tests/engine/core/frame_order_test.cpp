@@ -172,7 +172,9 @@ TEST(FrameOrder, ActivationChangesDuringUpdateApplyToTheRestOfTheFrame) {
             if (++frame == 2 && change) change();
         }
     };
-    enum Start { Running, DisabledAtAdd, DisabledAfterFirstFrame, ParentInactive };
+    // How x begins: running, disabled as soon as it is added, disabled after the first frame, or on a
+    // child of an inactive parent.
+    enum Start { Running, DisabledAtAdd, DisabledLater, ParentInactive };
     struct Case {
         const char* what;
         bool actorFirst;  // the actor's turn comes before x's
@@ -182,53 +184,28 @@ TEST(FrameOrder, ActivationChangesDuringUpdateApplyToTheRestOfTheFrame) {
     };
     auto disable = [](Recorder* x, GameObject*) { x->SetEnabled(false); };
     auto enable = [](Recorder* x, GameObject*) { x->SetEnabled(true); };
+    auto deactivateParent = [](Recorder*, GameObject* p) { p->SetActive(false); };
     auto activateParent = [](Recorder*, GameObject* p) { p->SetActive(true); };
-    const std::vector<std::string> runs = {"x.Update", "x.LateUpdate"};
-    const std::vector<std::string> starts = {"x.Start", "x.Update", "x.LateUpdate"};
+    auto destroy = [](Recorder* x, GameObject*) { Destroy(x->gameObject()); };
+    auto moveUnderInactive = [](Recorder* x, GameObject*) {
+        GameObject* shelf = GameObject::Create("shelf");
+        shelf->SetActive(false);
+        x->transform()->SetParent(shelf->transform());
+    };
+    using Notes = std::vector<std::string>;
+    const Notes none, runs = {"x.Update", "x.LateUpdate"}, starts = {"x.Start", "x.Update", "x.LateUpdate"};
+    const Notes enabledAndRuns = {"x.OnEnable", "x.Update", "x.LateUpdate"},
+                awakeAndEnabled = {"x.Awake", "x.OnEnable"};
     const std::vector<Case> cases = {
-        {"disabled before its turn", true, Running, disable, {"x.OnDisable"}, {}},
-        {"disabled after its turn", false, Running, disable, {"x.Update", "x.OnDisable"}, {}},
-        {"parent deactivated",
-         true,
-         Running,
-         [](Recorder*, GameObject* p) { p->SetActive(false); },
-         {"x.OnDisable"},
-         {}},
-        {"moved under an inactive object",
-         true,
-         Running,
-         [](Recorder* x, GameObject*) {
-             GameObject* shelf = GameObject::Create("shelf");
-             shelf->SetActive(false);
-             x->transform()->SetParent(shelf->transform());
-         },
-         {"x.OnDisable"},
-         {}},
-        {"destroyed",
-         true,
-         Running,
-         [](Recorder* x, GameObject*) { Destroy(x->gameObject()); },
-         {"x.OnDisable", "x.OnDestroy"},
-         {}},
-        {"re-enabled before its turn",
-         true,
-         DisabledAfterFirstFrame,
-         enable,
-         {"x.OnEnable", "x.Update", "x.LateUpdate"},
-         runs},
-        {"re-enabled after its turn",
-         false,
-         DisabledAfterFirstFrame,
-         enable,
-         {"x.OnEnable", "x.LateUpdate"},
-         runs},
+        {"disabled before its turn", true, Running, disable, {"x.OnDisable"}, none},
+        {"disabled after its turn", false, Running, disable, {"x.Update", "x.OnDisable"}, none},
+        {"parent deactivated", true, Running, deactivateParent, {"x.OnDisable"}, none},
+        {"moved under an inactive object", true, Running, moveUnderInactive, {"x.OnDisable"}, none},
+        {"destroyed", true, Running, destroy, {"x.OnDisable", "x.OnDestroy"}, none},
+        {"re-enabled before its turn", true, DisabledLater, enable, enabledAndRuns, runs},
+        {"re-enabled after its turn", false, DisabledLater, enable, {"x.OnEnable", "x.LateUpdate"}, runs},
         {"enabled before it ever started", true, DisabledAtAdd, enable, {"x.OnEnable"}, starts},
-        {"parent activated before x ever woke",
-         true,
-         ParentInactive,
-         activateParent,
-         {"x.Awake", "x.OnEnable"},
-         starts},
+        {"parent activated before x woke", true, ParentInactive, activateParent, awakeAndEnabled, starts},
     };
     for (const Case& c : cases) {
         Engine e;
@@ -243,7 +220,7 @@ TEST(FrameOrder, ActivationChangesDuringUpdateApplyToTheRestOfTheFrame) {
         if (!actor) actor = GameObject::Create("actor")->AddComponent<Actor>();
         actor->change = [&] { c.change(x, parent); };
         e.Step(0.01f);
-        if (c.start == DisabledAfterFirstFrame) x->SetEnabled(false);
+        if (c.start == DisabledLater) x->SetEnabled(false);
         Journal().clear();
         e.Step(0.01f);
         EXPECT_EQ(Journal(), c.second) << c.what;

@@ -147,53 +147,24 @@ TEST(TransformCache, TheCounterMovesForItsOwnAndItsAncestorsChangesOnly) {
         return std::vector<std::uint32_t>{root->changeCount(), mid->changeCount(), leaf->changeCount(),
                                           other->changeCount()};
     };
-    auto moved = [&](const std::vector<std::uint32_t>& before) {
-        std::vector<bool> out;
-        const auto now = seen();
-        for (std::size_t i = 0; i < now.size(); ++i) out.push_back(now[i] != before[i]);
-        return out;
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> edit;
-        std::vector<bool> moved;  // root, mid, leaf, other
-    };
-    const std::vector<Case> cases = {
-        {"leaf moves",
-         [&] {
-             leaf->SetLocalPosition({1, 0, 0});
-         },
-         {false, false, true, false}},
-        {"mid turns",
-         [&] {
-             mid->Rotate({0, 30, 0});
-         },
-         {false, true, true, false}},
-        {"root scales",
-         [&] {
-             root->SetLocalScale({2, 2, 2});
-         },
-         {true, true, true, true}},
-        {"same value again",
-         [&] {
-             root->SetLocalScale({2, 2, 2});
-         },
-         {false, false, false, false}},
-        {"sibling moves",
-         [&] {
-             other->Translate({0, 1, 0});
-         },
-         {false, false, false, true}},
-        {"leaf gets a new parent", [&] { leaf->SetParent(other, false); }, {false, false, true, false}},
-        {"reads only",
-         [&] { (void)leaf->position(), (void)mid->localToWorldMatrix(); },
-         {false, false, false, false}},
-    };
-    for (const Case& c : cases) {
+    // Which of root, mid, leaf and other show a change after `edit`.
+    auto expectMoved = [&](const char* what, const std::function<void()>& edit, std::vector<bool> want) {
         const auto before = seen();
-        c.edit();
-        EXPECT_EQ(moved(before), c.moved) << c.what;
-    }
+        edit();
+        const auto now = seen();
+        std::vector<bool> moved;
+        for (std::size_t i = 0; i < now.size(); ++i) moved.push_back(now[i] != before[i]);
+        EXPECT_EQ(moved, want) << what;
+    };
+    expectMoved("leaf moves", [&] { leaf->SetLocalPosition({1, 0, 0}); }, {false, false, true, false});
+    expectMoved("mid turns", [&] { mid->Rotate({0, 30, 0}); }, {false, true, true, false});
+    expectMoved("root scales", [&] { root->SetLocalScale({2, 2, 2}); }, {true, true, true, true});
+    expectMoved("same value again", [&] { root->SetLocalScale({2, 2, 2}); }, {false, false, false, false});
+    expectMoved("sibling moves", [&] { other->Translate({0, 1, 0}); }, {false, false, false, true});
+    expectMoved("leaf gets a new parent", [&] { leaf->SetParent(other, false); },
+                {false, false, true, false});
+    expectMoved("reads only", [&] { (void)leaf->position(), (void)mid->localToWorldMatrix(); },
+                {false, false, false, false});
 
     // Two changes above a leaf whose counter is read in between but whose position is not: each
     // change must still show.
