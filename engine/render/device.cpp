@@ -17,7 +17,6 @@ namespace {
 
 std::uint64_t g_live = 0;
 std::uint64_t g_lastGeneration = 0;
-Device* g_current = nullptr;
 
 GLuint Compile(GLenum kind, const std::string& source, std::string& log) {
     GLuint s = glCreateShader(kind);
@@ -170,7 +169,6 @@ struct Device::Impl {
 };
 
 Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {
-    if (g_current) throw std::logic_error("a render device is already live");
     window.MakeCurrent();
     const int version = gladLoadGL(reinterpret_cast<GLADloadfunc>(&Window::GetProcAddress));
     if (!version) throw std::runtime_error("cannot load OpenGL entry points");
@@ -180,7 +178,6 @@ Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()
     renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     g_live = ++g_lastGeneration;
-    g_current = this;
 
     // Clockwise front faces: the winding the engine's left-handed meshes use.
     glFrontFace(GL_CW);
@@ -219,11 +216,10 @@ Device::~Device() {
     // Every GL name made under this device dies with its context; objects that outlive it make new
     // ones under the next device.
     g_live = 0;
-    g_current = nullptr;
 }
 
 Device* Device::Current() {
-    return g_current;
+    return SingleInstance<Device>::Current();
 }
 
 int Device::targetWidth() const {

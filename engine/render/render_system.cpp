@@ -20,8 +20,6 @@
 namespace engine {
 namespace {
 
-RenderSystem* g_current = nullptr;
-
 // The six planes of a view-projection matrix (pointing inwards), to skip objects out of view.
 struct Frustum {
     glm::vec4 planes[6];
@@ -48,17 +46,13 @@ struct Frustum {
 }  // namespace
 
 RenderSystem::RenderSystem(Window& window) : window_(window) {
-    if (g_current) throw std::logic_error("a render system is already live");
     device_ = std::make_unique<gfx::Device>(window);
-    g_current = this;
 }
 
-RenderSystem::~RenderSystem() {
-    g_current = nullptr;
-}
+RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Current() {
-    return g_current;
+    return SingleInstance<RenderSystem>::Current();
 }
 
 void RenderSystem::Poll() {

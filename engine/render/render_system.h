@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/platform/window.h"
 #include "engine/render/color.h"
@@ -29,10 +30,11 @@ inline constexpr int kConsole = 200;
 
 class RenderSystem final : public Subsystem {
 public:
-    // Makes the render device on the window's context. One render system per window.
+    // Makes the render device on the window's context.
     explicit RenderSystem(Window& window);
     ~RenderSystem() override;
 
+    // The live render system, or null; one at a time (engine/core/single_instance.h).
     static RenderSystem* Current();
 
     gfx::Device& device() { return *device_; }
@@ -84,6 +86,7 @@ private:
         std::size_t order;  // keeps equal items in the order the renderers were made
     };
 
+    SingleInstance<RenderSystem> instance_{this, "a render system"};
     Window& window_;
     std::unique_ptr<gfx::Device> device_;
     // Shared so that an overlay being drawn outlives its removal by another overlay.

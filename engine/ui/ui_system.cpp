@@ -11,8 +11,6 @@
 namespace engine {
 namespace {
 
-UISystem* g_current = nullptr;
-
 // Inclusive: rectangles that only touch count as overlapping, so rounding never lets a graphic
 // move across one it shares an edge with.
 bool Overlaps(const UIRect& a, const UIRect& b) {
@@ -31,22 +29,19 @@ constexpr UIRect kEverywhere{-kHuge, -kHuge, 2 * kHuge, 2 * kHuge};
 }  // namespace
 
 UISystem::UISystem(RenderSystem& renderSystem) : rs_(renderSystem) {
-    if (g_current) throw std::logic_error("a UI system is already live");
     default_ = std::make_shared<Material>("UI/Default");
     default_->SetName("UI default material");
     uiShader_ = default_->shader();
     textShader_ = Shader::Find("UI/Text");
     overlay_ = rs_.AddOverlay(overlay_order::kUI, [this](gfx::Device& d) { Draw(d); });
-    g_current = this;
 }
 
 UISystem::~UISystem() {
     rs_.RemoveOverlay(overlay_);
-    g_current = nullptr;
 }
 
 UISystem* UISystem::Current() {
-    return g_current;
+    return SingleInstance<UISystem>::Current();
 }
 
 void UISystem::Draw(gfx::Device& device) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/single_instance.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "engine/ui/graphic.h"
@@ -25,6 +26,7 @@ public:
     UISystem(const UISystem&) = delete;
     UISystem& operator=(const UISystem&) = delete;
 
+    // The live UI system, or null; one at a time (engine/core/single_instance.h).
     static UISystem* Current();
 
     // Draws the canvases now into the device's current target (a pixel-space view is expected).
@@ -60,6 +62,7 @@ private:
     void CopyGeometry(const Item& item);
     void Submit(gfx::Device& device);
 
+    SingleInstance<UISystem> instance_{this, "a UI system"};
     RenderSystem& rs_;
     int overlay_ = 0;
     std::shared_ptr<Material> default_;

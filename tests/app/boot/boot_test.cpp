@@ -130,8 +130,8 @@ TEST(BootEndToEnd, SoundSettingAndEnvironmentDecideVolumesConsoleAndMeter) {
 TEST(BootEndToEnd, AConfigurationAnswerWithoutResultLeavesTheBootLoading) {
     engine::log::Capture cap;
     // Every request reaches the message route, whose answer has no "result".
-    Boot probe("{}");
-    Boot b("{}", probe.server->BaseUrl() + "/vantigo/game/message?to=");
+    auto probe = testing_devserver::StartServer();
+    Boot b("{}", probe->BaseUrl() + "/vantigo/game/message?to=");
     // The message request follows the failed configuration handling in the queue and completes.
     ASSERT_TRUE(b.Run([&] { return !b.launcher->UserLocalData.empty(); }));
     b.Frames(10);
