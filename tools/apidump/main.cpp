@@ -2,9 +2,10 @@
 #include <iostream>
 
 #include "engine/console/bind/bind_console.h"
+#include "engine/physics/bind/bind_physics.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/bind/bind_render.h"
-#include "shell/boot/bind_boot.h"
+#include "shell/bind/bind_shell.h"
 #include "shell/script/callback_names.h"
 #include "tools/apidump/api_dump.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     RegisterShellBindings();
     engine::lua::RegisterEngineRender();
     engine::lua::RegisterEngineConsole();
+    engine::lua::RegisterEnginePhysics();
     RegisterCallbackTypeNames();
     apidump::Dump(engine::reflect::Registry::Global(), std::cout);
     return std::cout.good() ? 0 : 1;
