@@ -85,11 +85,20 @@ private:
             if (i) s += ", ";
             if (p.type->kind == TypeKind::Variadic) s += "...";
             s += name + ": " + Name(*p.type);
-            if (!p.defaultText.empty()) s += " = " + p.defaultText;
+            if (!p.defaultText.empty()) s += " = " + DefaultOf(p);
         }
         s += ")";
         if (o.result && o.result->kind != TypeKind::Void) s += " -> " + Name(*o.result);
         return s;
+    }
+
+    // An enumeration's default by its name ("ForceMode.Force"), other defaults as registered.
+    std::string DefaultOf(const engine::reflect::Param& p) {
+        if (p.type->kind == TypeKind::Enum)
+            if (const auto* e = r_.FindEnum(p.type->type))
+                for (const auto& [name, value] : e->values)
+                    if (std::to_string(value) == p.defaultText) return e->name + "." + name;
+        return p.defaultText;
     }
 
     std::string Operator(const std::string& symbol, const Overload& o) {

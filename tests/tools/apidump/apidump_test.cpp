@@ -22,6 +22,7 @@ struct Radio : engine::Component {
     static inline Radio* Instance = nullptr;
     float volume = 1;
     int Tune(float, bool) { return 0; }
+    void Forecast(Weather) {}
     void Say(std::string, VarArgs<std::string>) {}
     float Level() const { return volume; }
 };
@@ -29,16 +30,17 @@ struct Radio : engine::Component {
 TEST(ApiDump, ClassesEnumsAndValueTypesInTheDocumentedFormat) {
     engine::reflect::Registry r;
     r.Class<engine::Component>("engine.Component");
+    r.Enum<Weather>("game.Weather", {{"Sun", Weather::Sun}, {"Rain", Weather::Rain}});
     r.Class<Radio, engine::Component>("game.Radio")
         .Doc("Plays the news.")
         .Method("Tune", &Radio::Tune, Defaults(true))
         .Params({"frequency", "stereo"})
         .Doc("Tunes in; returns the channel.")
         .Method("Say", &Radio::Say)
+        .Method("Forecast", &Radio::Forecast, Defaults(Weather::Rain))
         .Field("volume", &Radio::volume)
         .Property("level", &Radio::Level)
         .Static("Instance", &Radio::Instance);
-    r.Enum<Weather>("game.Weather", {{"Sun", Weather::Sun}, {"Rain", Weather::Rain}});
     r.ValueType("engine.Point")
         .Constructor<Self(float)>()
         .Params({"x"})
@@ -57,6 +59,7 @@ class game.Radio : engine.Component
   method Radio.Tune(frequency: number, stereo: boolean = true) -> integer
     -- Tunes in; returns the channel.
   method Radio.Say(arg1: string, ...arg2: string)
+  method Radio.Forecast(arg1: Weather = Weather.Rain)
   field Radio.volume: number [get/set]
   property Radio.level: number [get]
   static field Radio.Instance: Radio [get/set]
