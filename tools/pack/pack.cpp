@@ -12,6 +12,7 @@
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/object_tree.h"
 #include "engine/crypto/crypto.h"
+#include "tools/pack/anim_content.h"
 
 namespace pack {
 
@@ -23,8 +24,8 @@ using engine::catalog::CatalogFile;
 
 namespace {
 
-const std::set<std::string> kTypes = {"text",     "texture", "audio",  "mesh",
-                                      "material", "font",    "prefab", "scene"};
+const std::set<std::string> kTypes = {"text", "texture", "audio", "mesh",  "material",   "font",
+                                      "prefab", "scene", "model", "clip", "controller", "skeleton"};
 
 Bytes ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -118,6 +119,7 @@ std::vector<std::string> DepsOf(const AssetInfo& a, const Bytes& bytes) {
     } catch (const std::exception& e) {
         throw PackError(e.what());
     }
+    if (AnimationContent::Handles(a.type)) return AnimationContent::Dependencies(a, bytes);
     std::vector<std::string> out;
     if (a.type == "material") {
         rapidjson::Document doc;
@@ -176,6 +178,7 @@ Result Pack(const Options& o) {
     };
     std::vector<PendingBundle> pending;
     std::set<std::string> addresses, bundleNames;
+    AnimationContent animation;
 
     auto addAsset = [&](AssetInfo a, const std::string& where) {
         if (!kTypes.count(a.type)) throw PackError(where + ": unknown type \"" + a.type + "\"");
@@ -203,7 +206,9 @@ Result Pack(const Options& o) {
             auto labels = Strings(a, "labels", where);
             std::string file = Str(a, "file", where, false), files = Str(a, "files", where, false);
             std::string addressTpl = Str(a, "address", where, false);
+            std::string generate = Str(a, "generate", where, false);  // made by code, not read
             std::vector<std::string> rels;
+            if (!generate.empty()) rels.push_back(generate);
             if (!file.empty()) rels.push_back(file);
             if (!files.empty()) {
                 auto found = Glob(o.gameDir, files);
@@ -220,8 +225,10 @@ Result Pack(const Options& o) {
                 info.labels = labels;
                 info.bundle = pb.name;  // replaced by the file name once the bundle is written
                 info.entry = rel;
-                auto bytes = ReadAll(o.gameDir / rel);
+                auto bytes =
+                    rel == generate ? AnimationContent::Generated(rel, where) : ReadAll(o.gameDir / rel);
                 info.deps = DepsOf(info, bytes);
+                animation.Add(info, bytes);
                 pb.assets.push_back(addAsset(std::move(info), where + ": " + rel));
                 pb.writer.Add(rel, std::move(bytes));
             }
@@ -245,6 +252,7 @@ Result Pack(const Options& o) {
             if (!addresses.count(d))
                 throw PackError(a.entry + ": refers to \"" + d +
                                 "\", which no asset of content.json provides");
+    animation.Check();
 
     fs::create_directories(o.outDir);
     std::set<std::string> written;
