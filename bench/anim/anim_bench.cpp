@@ -1,0 +1,168 @@
+// 50 demo figures on screen: what their animation costs per frame. The animators' step alone (50 animators
+// posing 11 joints each), and whole frames (animators, skinning palettes, drawing, GPU skinning) against the
+// baseline of the same 50 figures drawn unbent as plain meshes, in the same run, window and context.
+// Prints the per-frame cost of animation and skinning and the draw calls at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/model.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "tools/figure/generated.h"
+
+namespace {
+
+constexpr int kFigures = 50;
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct World {
+    engine::Engine engine;
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::RenderSystem> rs;
+    std::unique_ptr<engine::AnimationSystem> animation;
+    std::shared_ptr<engine::Model> model;
+    std::vector<engine::GameObject*> animated, still;
+
+    World() {
+        engine::WindowConfig cfg;
+        cfg.headless = true;
+        window = engine::Window::Create(cfg);
+        rs = std::make_unique<engine::RenderSystem>(*window);
+        rs->present = false;
+        engine.AddSubsystem(rs.get());
+        animation = std::make_unique<engine::AnimationSystem>();
+        engine.time().fixedDeltaTime = 0;
+
+        model = engine::ReadGltfModel(demo::FigureGltf(), false, "figure", "figure.gltf");
+        model->MakeMaterials();
+        const std::string json = demo::FigureController();
+        const std::vector<std::uint8_t> bytes(json.begin(), json.end());
+        auto controller = engine::ReadControllerFile(bytes, "figure_controller.json", "figure");
+        engine::ResolveClips(*controller.controller, model->clips, "figure_controller.json");
+
+        auto* cam = engine::GameObject::Create("Camera");
+        cam->transform()->SetPosition({0, 3, -16});
+        cam->transform()->LookAt({0, 1, 0});
+        cam->AddComponent<engine::Camera>();
+        engine::GameObject::Create("Sun")->AddComponent<engine::Light>()->transform()->SetEulerAngles(
+            {40, 30, 0});
+
+        const char* states[] = {"idle", "walk", "kick"};
+        for (int i = 0; i < kFigures; ++i) {
+            const engine::Vector3 at(float(i % 10) - 4.5f, 0, float(i / 10) * 1.5f);
+            // Animated: skinned mesh renderers under an animator, each in a state of its own.
+            auto* a = engine::GameObject::Create("Figure");
+            a->transform()->SetPosition(at);
+            model->Instantiate(a->transform());
+            auto* animator = a->AddComponent<engine::Animator>();
+            animator->SetController(controller.controller);
+            animator->Play(states[i % 3]);
+            animated.push_back(a);
+            // Still: the same mesh and materials drawn as a plain mesh.
+            auto* s = engine::GameObject::Create("Still figure");
+            s->transform()->SetPosition(at);
+            s->AddComponent<engine::MeshFilter>()->sharedMesh = model->meshes[0].mesh;
+            std::vector<std::shared_ptr<engine::Material>> mats;
+            for (int m : model->meshes[0].materials) mats.push_back(model->materials[std::size_t(m)]);
+            s->AddComponent<engine::MeshRenderer>()->SetSharedMaterials(mats);
+            still.push_back(s);
+        }
+        engine.Step(0);
+    }
+
+    void Show(bool animatedOnes) {
+        for (auto* g : animated) g->SetActive(animatedOnes);
+        for (auto* g : still) g->SetActive(!animatedOnes);
+    }
+};
+
+World& TheWorld() {
+    static World w;
+    return w;
+}
+
+void BM_AnimatorsStep(benchmark::State& state) {
+    auto& w = TheWorld();
+    w.Show(true);
+    for (auto _ : state) w.animation->AfterUpdate(kFrame);
+    state.counters["animators"] = kFigures;
+}
+
+void BM_FrameAnimatedFigures(benchmark::State& state) {
+    auto& w = TheWorld();
+    w.Show(true);
+    for (auto _ : state) {
+        w.engine.Step(kFrame);
+        glFinish();
+    }
+    state.counters["draw_calls"] = w.rs->lastFrame().drawCalls;
+}
+
+void BM_BaselineFrameStillFigures(benchmark::State& state) {
+    auto& w = TheWorld();
+    w.Show(false);
+    for (auto _ : state) {
+        w.engine.Step(kFrame);
+        glFinish();
+    }
+    state.counters["draw_calls"] = w.rs->lastFrame().drawCalls;
+}
+
+// Remembers each benchmark's time per iteration (the median with repetitions) and its draw calls.
+class Times : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            const std::string name = r.run_name.function_name;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name))) {
+                (median ? medians : seconds)[name] = r.GetAdjustedRealTime();
+                (median ? cpuMedians : cpu)[name] = r.GetAdjustedCPUTime();
+                if (auto it = r.counters.find("draw_calls"); it != r.counters.end()) draws[name] = it->second;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Wall time, or the main thread's CPU time.
+    double Ms(const std::string& name, bool cpuTime = false) const {
+        const auto& m = cpuTime ? cpuMedians : medians;
+        const auto& s = cpuTime ? cpu : seconds;
+        if (auto it = m.find(name); it != m.end()) return it->second;
+        auto it = s.find(name);
+        return it == s.end() ? 0 : it->second;
+    }
+    std::map<std::string, double> seconds, medians, cpu, cpuMedians, draws;
+};
+
+}  // namespace
+
+BENCHMARK(BM_AnimatorsStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAnimatedFigures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineFrameStillFigures)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Times times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    const char *kAnimated = "BM_FrameAnimatedFigures", *kStill = "BM_BaselineFrameStillFigures";
+    const double animated = times.Ms(kAnimated), still = times.Ms(kStill);
+    if (animated > 0 && still > 0)
+        std::printf(
+            "%d figures: animators %.3f ms a frame; frame %.3f ms animated, %.3f ms still (main thread "
+            "%.3f ms and %.3f ms: animation and skinning add %.3f ms); %.0f draw calls (still: %.0f), %s\n",
+            kFigures, times.Ms("BM_AnimatorsStep"), animated, still, times.Ms(kAnimated, true),
+            times.Ms(kStill, true), times.Ms(kAnimated, true) - times.Ms(kStill, true),
+            times.draws[kAnimated], times.draws[kStill], TheWorld().rs->device().rendererName().c_str());
+    benchmark::Shutdown();
+    return 0;
+}
