@@ -17,7 +17,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/render_system.h"
+#include "tests/engine/ui/headless_screen.h"
 #include "tools/figure/generated.h"
 
 namespace {
@@ -27,19 +27,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 struct World {
     engine::Engine engine;
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::RenderSystem> rs;
+    engine::test::HeadlessScreen screen;
     std::unique_ptr<engine::AnimationSystem> animation;
     std::shared_ptr<engine::Model> model;
     std::vector<engine::GameObject*> animated, still;
 
     World() {
-        engine::WindowConfig cfg;
-        cfg.headless = true;
-        window = engine::Window::Create(cfg);
-        rs = std::make_unique<engine::RenderSystem>(*window);
-        rs->present = false;
-        engine.AddSubsystem(rs.get());
+        screen.Open(engine, engine::kPhoneWindowWidth, engine::kPhoneWindowHeight);
         animation = std::make_unique<engine::AnimationSystem>();
         engine.time().fixedDeltaTime = 0;
 
@@ -105,7 +99,7 @@ void BM_FrameAnimatedFigures(benchmark::State& state) {
         w.engine.Step(kFrame);
         glFinish();
     }
-    state.counters["draw_calls"] = w.rs->lastFrame().drawCalls;
+    state.counters["draw_calls"] = w.screen.rs->lastFrame().drawCalls;
 }
 
 void BM_BaselineFrameStillFigures(benchmark::State& state) {
@@ -115,7 +109,7 @@ void BM_BaselineFrameStillFigures(benchmark::State& state) {
         w.engine.Step(kFrame);
         glFinish();
     }
-    state.counters["draw_calls"] = w.rs->lastFrame().drawCalls;
+    state.counters["draw_calls"] = w.screen.rs->lastFrame().drawCalls;
 }
 
 // Remembers each benchmark's time per iteration (the median with repetitions) and its draw calls.
@@ -162,7 +156,8 @@ int main(int argc, char** argv) {
             "%.3f ms and %.3f ms: animation and skinning add %.3f ms); %.0f draw calls (still: %.0f), %s\n",
             kFigures, times.Ms("BM_AnimatorsStep"), animated, still, times.Ms(kAnimated, true),
             times.Ms(kStill, true), times.Ms(kAnimated, true) - times.Ms(kStill, true),
-            times.draws[kAnimated], times.draws[kStill], TheWorld().rs->device().rendererName().c_str());
+            times.draws[kAnimated], times.draws[kStill],
+            TheWorld().screen.rs->device().rendererName().c_str());
     benchmark::Shutdown();
     return 0;
 }

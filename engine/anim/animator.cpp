@@ -75,20 +75,19 @@ void Animator::Play(std::string_view state) {
     Enter(s);
 }
 
-void Animator::SetTrigger(std::string_view trigger) {
+int Animator::TriggerIndex(std::string_view trigger) {
     const int t = controller_ ? controller_->FindTrigger(trigger) : -1;
     if (t < 0)
-        return ReportOnce("trigger:" + std::string(trigger),
-                          "no trigger named \"" + std::string(trigger) + "\"");
-    triggers_[static_cast<std::size_t>(t)] = 1;
+        ReportOnce("trigger:" + std::string(trigger), "no trigger named \"" + std::string(trigger) + "\"");
+    return t;
+}
+
+void Animator::SetTrigger(std::string_view trigger) {
+    if (const int t = TriggerIndex(trigger); t >= 0) triggers_[static_cast<std::size_t>(t)] = 1;
 }
 
 void Animator::ResetTrigger(std::string_view trigger) {
-    const int t = controller_ ? controller_->FindTrigger(trigger) : -1;
-    if (t < 0)
-        return ReportOnce("trigger:" + std::string(trigger),
-                          "no trigger named \"" + std::string(trigger) + "\"");
-    triggers_[static_cast<std::size_t>(t)] = 0;
+    if (const int t = TriggerIndex(trigger); t >= 0) triggers_[static_cast<std::size_t>(t)] = 0;
 }
 
 const std::string& Animator::currentState() const {

@@ -75,6 +75,8 @@ private:
     void Sample(int state, float time, Pose& out) const;
     void WritePose();
     void ReportOnce(const std::string& key, const std::string& text);
+    // The controller's index of the trigger, or -1 (logged once).
+    int TriggerIndex(std::string_view trigger);
 
     std::shared_ptr<AnimatorController> controller_;
     bool bound_ = false;

@@ -45,15 +45,4 @@ void SkeletonPlayer::Advance(float dt) {
     if (alive && state_ == state) state->Apply(*pose);
 }
 
-void SkeletonPlayer::ForEachQuad(
-    const std::function<void(const Vector2* corners, const Vector4& uv, const Color& color)>& fn) const {
-    if (!pose_) return;
-    Vector2 corners[4];
-    for (std::size_t s = 0; s < data_->slots.size(); ++s) {
-        if (!pose_->Corners(s, corners)) continue;
-        const SkeletonSlot& slot = data_->slots[s];
-        fn(corners, slot.attachments[static_cast<std::size_t>(pose_->attachments[s])].uv, slot.color);
-    }
-}
-
 }  // namespace engine

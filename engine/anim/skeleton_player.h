@@ -3,12 +3,12 @@
 // while its component is active and enabled.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/anim/skeleton_state.h"
 #include "engine/core/behaviour.h"
+#include "engine/render/device.h"
 
 namespace engine {
 
@@ -35,10 +35,33 @@ public:
     // Advances the tracks, then poses the skeleton.
     void Advance(float dt);
 
-    // Each visible slot in drawing order: its corners in skeleton units (bottom-left, bottom-right,
-    // top-right, top-left), the attachment's texture coordinates (u0, v0, u1, v1) and the slot's colour.
-    void ForEachQuad(
-        const std::function<void(const Vector2* corners, const Vector4& uv, const Color& color)>& fn) const;
+    // Each visible slot in drawing order: fn(corners, uv, color) with its corners in skeleton units
+    // (bottom-left, bottom-right, top-right, top-left), the attachment's texture coordinates (u0, v0, u1, v1)
+    // and the slot's colour. A template, so that drawing every frame makes no function object.
+    template <class Fn>
+    void ForEachQuad(Fn&& fn) const {
+        if (!pose_) return;
+        Vector2 corners[4];
+        for (std::size_t s = 0; s < data_->slots.size(); ++s) {
+            if (!pose_->Corners(s, corners)) continue;
+            const SkeletonSlot& slot = data_->slots[s];
+            fn(static_cast<const Vector2*>(corners),
+               slot.attachments[static_cast<std::size_t>(pose_->attachments[s])].uv, slot.color);
+        }
+    }
+
+    // Appends two triangles per visible slot, each corner at place(corner in skeleton units), in the slot's
+    // colour times `tint`.
+    template <class Place>
+    void AppendQuads(std::vector<gfx::UIVertex>& vertices, std::vector<std::uint32_t>& indices,
+                     const Color& tint, Place&& place) const {
+        ForEachQuad([&](const Vector2* c, const Vector4& uv, const Color& color) {
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            const Vector2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+            for (int i = 0; i < 4; ++i) vertices.push_back({place(c[i]), uvs[i], color * tint});
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+        });
+    }
 
 private:
     Behaviour& owner_;

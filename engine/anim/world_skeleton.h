@@ -1,5 +1,6 @@
 // WorldSkeleton: a 2D skeleton drawn in the scene, as textured quads in this object's x-y plane (facing -z,
-// like the built-in quad), blended over what is behind them. One skeleton unit is `scale` local units.
+// like the built-in quad), blended over what is behind them ("Unlit/Transparent" unless a material is
+// set). One skeleton unit is `scale` local units.
 #pragma once
 
 #include <memory>

@@ -249,6 +249,12 @@ std::vector<std::shared_ptr<Shader>> MakeBuiltinShaders() {
                     Col("_OutlineColor", glm::vec4(1, 0.68f, 0.016f, 1)), Col("_LightColor", glm::vec4(0)),
                     Col("_MaskColor", glm::vec4(0)), Tex("_MaskTex")}));
 
+    // The user interface's look for quads in the scene (2D skeletons): hidden behind nearer objects.
+    ShaderPass blended = UiPass(kUiFragment);
+    blended.depthTest = true;
+    out.push_back(std::make_shared<Shader>("Unlit/Transparent", std::vector{blended},
+                                           std::vector{Tex("_MainTex"), Col("_Color", white)},
+                                           std::vector<std::string>{}, render_queue::kTransparent));
     out.push_back(std::make_shared<Shader>("UI/Default", std::vector{UiPass(kUiFragment)},
                                            std::vector{Tex("_MainTex"), Col("_Color", white)},
                                            std::vector<std::string>{}, render_queue::kTransparent));
