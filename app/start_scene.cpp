@@ -11,8 +11,9 @@
 #include "engine/console/bind/bind_console.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/bind/bind_physics.h"
 #include "engine/render/bind/bind_render.h"
-#include "shell/boot/bind_boot.h"
+#include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
 #include "shell/net/local_net_data.h"
 
@@ -24,6 +25,7 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     RegisterShellBindings();
     engine::lua::RegisterEngineRender();
     engine::lua::RegisterEngineConsole();
+    engine::lua::RegisterEnginePhysics();
 
     // Parsed before the scene is switched, so a broken file leaves the current scene as it is.
     auto tree = engine::catalog::ObjectTree::Parse(StartSceneFile(), "scenes/start.json",

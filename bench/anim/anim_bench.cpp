@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/run_times.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/model.h"
@@ -112,32 +112,6 @@ void BM_BaselineFrameStillFigures(benchmark::State& state) {
     state.counters["draw_calls"] = w.screen.rs->lastFrame().drawCalls;
 }
 
-// Remembers each benchmark's time per iteration (the median with repetitions) and its draw calls.
-class Times : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            const std::string name = r.run_name.function_name;
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name))) {
-                (median ? medians : seconds)[name] = r.GetAdjustedRealTime();
-                (median ? cpuMedians : cpu)[name] = r.GetAdjustedCPUTime();
-                if (auto it = r.counters.find("draw_calls"); it != r.counters.end()) draws[name] = it->second;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Wall time, or the main thread's CPU time.
-    double Ms(const std::string& name, bool cpuTime = false) const {
-        const auto& m = cpuTime ? cpuMedians : medians;
-        const auto& s = cpuTime ? cpu : seconds;
-        if (auto it = m.find(name); it != m.end()) return it->second;
-        auto it = s.find(name);
-        return it == s.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> seconds, medians, cpu, cpuMedians, draws;
-};
-
 }  // namespace
 
 BENCHMARK(BM_AnimatorsStep)->Unit(benchmark::kMillisecond);
@@ -146,17 +120,19 @@ BENCHMARK(BM_BaselineFrameStillFigures)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Times times;
+    bench::RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    const char *kAnimated = "BM_FrameAnimatedFigures", *kStill = "BM_BaselineFrameStillFigures";
-    const double animated = times.Ms(kAnimated), still = times.Ms(kStill);
-    if (animated > 0 && still > 0)
+    const auto animated = times.Of("BM_FrameAnimatedFigures"),
+               still = times.Of("BM_BaselineFrameStillFigures");
+    if (animated.realTime > 0 && still.realTime > 0)
         std::printf(
-            "%d figures: animators %.3f ms a frame; frame %.3f ms animated, %.3f ms still (main thread "
-            "%.3f ms and %.3f ms: animation and skinning add %.3f ms); %.0f draw calls (still: %.0f), %s\n",
-            kFigures, times.Ms("BM_AnimatorsStep"), animated, still, times.Ms(kAnimated, true),
-            times.Ms(kStill, true), times.Ms(kAnimated, true) - times.Ms(kStill, true),
-            times.draws[kAnimated], times.draws[kStill],
+            "%d figures: animators %.3f ms a frame; frame %.3f ms animated, %.3f ms still (main thread %.3f "
+            "ms "
+            "and %.3f ms: animation and skinning add %.3f ms); %.0f draw calls (still: %.0f), %s\n",
+            kFigures, times.Time("BM_AnimatorsStep"), animated.realTime, still.realTime, animated.cpuTime,
+            still.cpuTime, animated.cpuTime - still.cpuTime,
+            times.Counter("BM_FrameAnimatedFigures", "draw_calls"),
+            times.Counter("BM_BaselineFrameStillFigures", "draw_calls"),
             TheWorld().screen.rs->device().rendererName().c_str());
     benchmark::Shutdown();
     return 0;

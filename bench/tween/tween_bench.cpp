@@ -6,38 +6,15 @@
 // loop does not read, its target's life cell.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/alloc_count.h"
+#include "bench/run_times.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/tween/tween_manager.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions. GCC takes the free() in them for a mismatch
-// with the new-expressions it inlines them into.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -48,40 +25,42 @@ engine::Vector3 EndOf(int i) {
     return {float(i % 100), float(i / 100), 1.0f};
 }
 
+constexpr int kMostTweens = 10000;
+
+// One engine at a time: every run takes the first nodes of the same world.
 struct World {
     engine::Engine engine;
     std::vector<engine::Transform*> nodes;
-    explicit World(int count) {
-        for (int i = 0; i < count; ++i) nodes.push_back(engine::GameObject::Create("Node")->transform());
+    World() {
+        for (int i = 0; i < kMostTweens; ++i)
+            nodes.push_back(engine::GameObject::Create("Node")->transform());
     }
 };
 
-World& TheWorld(int count) {
-    static std::map<int, std::unique_ptr<World>> worlds;
-    auto& w = worlds[count];
-    if (!w) w = std::make_unique<World>(count);
-    return *w;
+World& TheWorld() {
+    static World w;
+    return w;
 }
 
 void BM_TweenStep(benchmark::State& state) {
     const int kTweens = int(state.range(0));
-    auto& w = TheWorld(kTweens);
+    auto& w = TheWorld();
     engine::TweenManager tweens;
     for (int i = 0; i < kTweens; ++i) tweens.Move(w.nodes[std::size_t(i)], EndOf(i), kDuration);
     tweens.AfterUpdate(kFrame);
-    const long long before = g_allocations.load();
+    const bench::HeapReading before = bench::ReadHeap();
     for (auto _ : state) {
         tweens.AfterUpdate(kFrame);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(state.iterations());
+    bench::ReportHeapSince(state, before);
     state.counters["running"] = double(tweens.activeCount());
 }
 
 // What a game would write by hand for the same motion: its own list of start and end points and clocks.
 void BM_BaselineHandWrittenLoop(benchmark::State& state) {
     const int kTweens = int(state.range(0));
-    auto& w = TheWorld(kTweens);
+    auto& w = TheWorld();
     struct Motion {
         engine::Transform* node;
         engine::Vector3 from, to;
@@ -91,7 +70,7 @@ void BM_BaselineHandWrittenLoop(benchmark::State& state) {
     for (int i = 0; i < kTweens; ++i)
         motions.push_back(
             {w.nodes[std::size_t(i)], w.nodes[std::size_t(i)]->position(), EndOf(i), 0, kDuration});
-    const long long before = g_allocations.load();
+    const bench::HeapReading before = bench::ReadHeap();
     for (auto _ : state) {
         for (Motion& m : motions) {
             m.elapsed += kFrame;
@@ -100,30 +79,8 @@ void BM_BaselineHandWrittenLoop(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(state.iterations());
+    bench::ReportHeapSince(state, before);
 }
-
-// Remembers each benchmark's time per iteration, so the ratio can be printed after the table.
-class Times : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark.
-        for (const auto& r : runs) {
-            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        if (auto it = medians.find(name); it != medians.end()) return it->second;
-        auto it = seconds.find(name);
-        return it == seconds.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> seconds, medians;
-};
 
 }  // namespace
 
@@ -132,7 +89,7 @@ BENCHMARK(BM_BaselineHandWrittenLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Times times;
+    bench::RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     for (const char* n : {"1000", "10000"}) {
         const double tween = times.Time(std::string("BM_TweenStep/") + n);

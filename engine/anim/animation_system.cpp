@@ -7,10 +7,6 @@
 #include "engine/core/game_object.h"
 
 namespace engine {
-namespace {
-AnimationSystem* g_current = nullptr;
-}
-
 LiveList<Animator>& LiveAnimators() {
     static LiveList<Animator> l;
     return l;
@@ -22,18 +18,11 @@ LiveList<SkeletonPlayer>& LiveSkeletonPlayers() {
 }
 
 AnimationSystem::AnimationSystem() {
-    previous_ = g_current;
-    g_current = this;
     if (Engine* e = Engine::Current()) e->AddSubsystem(this);
 }
 
 AnimationSystem::~AnimationSystem() {
     if (Engine* e = Engine::Current()) e->RemoveSubsystem(this);
-    if (g_current == this) g_current = previous_;
-}
-
-AnimationSystem* AnimationSystem::Current() {
-    return g_current;
 }
 
 void AnimationSystem::AfterUpdate(float dt) {

@@ -13,6 +13,7 @@
 #include "engine/anim/model.h"
 #include "engine/core/log.h"
 #include "engine/render/device.h"
+#include "engine/render/gltf_file.h"
 
 namespace engine {
 namespace {
@@ -405,7 +406,7 @@ private:
 
 std::shared_ptr<Model> ReadGltfModel(std::span<const std::uint8_t> bytes, bool binary, std::string name,
                                      const std::string& file) {
-    const tinygltf::Model g = gltf::Load(bytes, binary, file);
+    const tinygltf::Model g = ParseGltfFile(bytes, binary, file);
     auto model = std::make_shared<Model>(std::move(name));
     Reader(g, file, *model).Run();
     return model;

@@ -2,52 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace engine::gltf {
 namespace {
-
-// The file system the reader sees: nothing. Every path "exists" so that the reader asks for it, and then
-// the read fails, naming the rule.
-struct NoFiles {
-    static bool Exists(const std::string&, void*) { return true; }
-    static std::string Expand(const std::string& path, void*) { return path; }
-    static bool Read(std::vector<unsigned char>*, std::string* err, const std::string&, void*) {
-        if (err) *err = "a model's buffers must be embedded in its file";
-        return false;
-    }
-    static bool Write(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
-        if (err) *err = "not written";
-        return false;
-    }
-    static bool Image(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
-                      int, void*) {
-        return true;
-    }
-};
-
-// The reader measures a .glb's BIN chunk against the file less the chunk's 8-byte header, so a length
-// overstating the chunk by up to 8 bytes would copy past the data; the chunk layout is checked first.
-void CheckBinaryChunks(std::span<const std::uint8_t> b, const std::string& file) {
-    if (b.size() < 20) return;  // the reader refuses it
-    auto u32 = [&](std::uint64_t at) {
-        std::uint32_t v;
-        std::memcpy(&v, b.data() + at, 4);
-        return std::uint64_t{v};
-    };
-    const std::uint64_t end = std::min<std::uint64_t>(u32(8), b.size());
-    const std::uint64_t bin = 20 + u32(12);
-    if (bin < end && (bin + 8 > end || bin + 8 + u32(bin) > end))
-        throw Error(file, "the BIN chunk runs past the end of the file");
-}
-
-std::string OneLine(const std::string& err) {
-    std::string out;
-    for (char c : err) out += (c == '\n' || c == '\r') ? ' ' : c;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    if (out.size() > 240) out = out.substr(0, 240) + "...";
-    return out.empty() ? "cannot read" : out;
-}
 
 // Where accessor `index`'s elements are: the first byte, the stride and the component layout, all checked
 // against the buffer.
@@ -107,22 +64,6 @@ T Load(const unsigned char* p) {
 
 std::runtime_error Error(const std::string& file, const std::string& what) {
     return std::runtime_error(file + ": glTF: " + what);
-}
-
-tinygltf::Model Load(std::span<const std::uint8_t> bytes, bool binary, const std::string& file) {
-    if (bytes.size() > std::numeric_limits<unsigned>::max()) throw Error(file, "file too large");
-    if (binary) CheckBinaryChunks(bytes, file);
-    tinygltf::TinyGLTF reader;
-    reader.SetFsCallbacks({&NoFiles::Exists, &NoFiles::Expand, &NoFiles::Read, &NoFiles::Write, nullptr});
-    reader.SetImageLoader(&NoFiles::Image, nullptr);
-    tinygltf::Model model;
-    std::string err, warn;
-    const auto n = static_cast<unsigned>(bytes.size());
-    const bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), n)
-                           : reader.LoadASCIIFromString(&model, &err, &warn,
-                                                        reinterpret_cast<const char*>(bytes.data()), n, "");
-    if (!ok) throw Error(file, OneLine(err));
-    return model;
 }
 
 std::size_t Count(const tinygltf::Model& m, int index, const std::string& file, const std::string& what) {

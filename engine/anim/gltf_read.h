@@ -1,4 +1,4 @@
-// Checked reading of glTF 2.0 files for models: the file is parsed from its own bytes only, and every
+// Checked reading of the accessors of a parsed glTF 2.0 file (engine/render/gltf_file.h) for models: every
 // accessor's view, buffer, type, component kind and element range is checked (with arithmetic that cannot
 // wrap) before a byte of it is read. Internal to engine/anim.
 #pragma once
@@ -15,10 +15,6 @@ namespace engine::gltf {
 
 // A refusal: "<file>: glTF: <what>".
 std::runtime_error Error(const std::string& file, const std::string& what);
-
-// Parses a .gltf (buffers embedded as data URIs) or .glb. Nothing but `bytes` is read: a buffer or image
-// in another file is refused, and images are not decoded.
-tinygltf::Model Load(std::span<const std::uint8_t> bytes, bool binary, const std::string& file);
 
 // Accessor `index` as floats, `components` per element (1 SCALAR, 2 VEC2, 3 VEC3, 4 VEC4, 16 MAT4).
 // Float components are taken as they are; with `normalized`, unsigned byte and short components (and

@@ -18,6 +18,7 @@ void SkeletonPlayer::SetData(std::shared_ptr<SkeletonData> data) {
     pose_.reset();
     state_.reset();
     started_ = false;
+    ++serial_;
     if (!data_) return;
     pose_ = std::make_shared<SkeletonPose>(*data_);
     pose_->UpdateWorld();
@@ -42,7 +43,10 @@ void SkeletonPlayer::Advance(float dt) {
     const auto pose = pose_;
     const auto data = data_;
     state->Update(dt);
-    if (alive && state_ == state) state->Apply(*pose);
+    if (alive && state_ == state) {
+        state->Apply(*pose);
+        ++serial_;
+    }
 }
 
 }  // namespace engine

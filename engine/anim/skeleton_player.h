@@ -31,6 +31,8 @@ public:
     bool startLoop = true;
 
     Behaviour* owner() const { return &owner_; }
+    // Counts the poses made (and skeletons set): drawing caches compare it.
+    std::uint64_t poseSerial() const { return serial_; }
     bool Playing() const;
     // Advances the tracks, then poses the skeleton.
     void Advance(float dt);
@@ -71,6 +73,7 @@ private:
     std::shared_ptr<SkeletonPose> pose_;
     std::shared_ptr<AnimationState> state_;
     bool started_ = false;
+    std::uint64_t serial_ = 0;
 };
 
 }  // namespace engine

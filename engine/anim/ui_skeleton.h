@@ -25,8 +25,21 @@ public:
     void Populate(UIMesh& mesh) override;
     std::shared_ptr<Texture> mainTexture() const override;
 
+protected:
+    bool InputsChanged() override;
+
 private:
+    struct Inputs {
+        CommonInputs common;
+        std::uint64_t pose = 0;
+        float scale = 0, pixels = 0;
+        const Texture* texture = nullptr;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    float PixelsPerUnit() const;
+
     SkeletonPlayer player_;
+    Inputs last_;
 };
 
 }  // namespace engine

@@ -20,8 +20,6 @@ namespace engine::catalog {
 
 namespace fs = std::filesystem;
 
-AssetCatalog* AssetCatalog::current_ = nullptr;
-
 std::vector<std::string> ResourceLocator::Locate(const std::string& key) const {
     if (addresses_.count(key)) return {key};
     auto it = labels_.find(key);
@@ -646,19 +644,16 @@ struct AssetCatalog::Impl {
 
 AssetCatalog::AssetCatalog(CatalogOptions options) : options_(std::move(options)) {
     impl_ = std::make_unique<Impl>(*this, options_);
-    previous_ = current_;
-    current_ = this;
     if (Engine* e = Engine::Current()) e->AddSubsystem(this);
 }
 
 AssetCatalog::~AssetCatalog() {
     if (Engine* e = Engine::Current()) e->RemoveSubsystem(this);
     impl_.reset();
-    if (current_ == this) current_ = previous_;
 }
 
 AssetCatalog* AssetCatalog::Current() {
-    return current_;
+    return SingleInstance<AssetCatalog>::Current();
 }
 
 AsyncOperationHandle AssetCatalog::InitializeAsync() {

@@ -28,6 +28,7 @@
 #include "engine/catalog/component_types.h"
 #include "engine/catalog/handle.h"
 #include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/core/transform.h"
 
@@ -83,7 +84,7 @@ public:
     AssetCatalog(const AssetCatalog&) = delete;
     AssetCatalog& operator=(const AssetCatalog&) = delete;
 
-    // The catalog of this process (the last one constructed and not yet destroyed), or null.
+    // The catalog of this process, or null. One lives at a time (engine/core/single_instance.h).
     static AssetCatalog* Current();
 
     // Reads the catalogs (once; each call gets a handle of its own to that work). Fails when the remote
@@ -138,10 +139,9 @@ public:
     struct Impl;
 
 private:
+    SingleInstance<AssetCatalog> instance_{this, "an asset catalog"};
     CatalogOptions options_;
     std::unique_ptr<Impl> impl_;
-    AssetCatalog* previous_ = nullptr;
-    static AssetCatalog* current_;
 };
 
 }  // namespace engine::catalog

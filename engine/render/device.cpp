@@ -1,6 +1,8 @@
 #include "engine/render/device.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -15,7 +17,6 @@ namespace {
 
 std::uint64_t g_live = 0;
 std::uint64_t g_lastGeneration = 0;
-Device* g_current = nullptr;
 
 GLuint Compile(GLenum kind, const std::string& source, std::string& log) {
     GLuint s = glCreateShader(kind);
@@ -103,7 +104,11 @@ struct Device::Impl {
         int cull = -1, blend = -1, depthTest = -1, depthWrite = -1;
     } state;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;
+    // Fences behind the unfinished frames, oldest at `fenceHead`; a ring, so frames allocate nothing.
+    std::array<GLsync, 8> frameFences{};
+    std::size_t fenceHead = 0, fenceCount = 0;
     std::set<std::string> reported;  // failures already logged, so a broken shader logs once
+    std::string variantKey;
 
     // The compiled program of one pass with the material's keywords, or null when it failed.
     Program* Variant(const Shader& shader, std::size_t pass, const Material& m) {
@@ -112,14 +117,20 @@ struct Device::Impl {
             progs.variants.clear();
             progs.generation = g_live;
         }
-        std::vector<std::string> keys;
+        // Looked up on every draw: the key is built in storage kept between calls.
+        std::string& key = variantKey;
+        key.clear();
+        char digits[24];
+        key.append(digits, std::to_chars(digits, digits + sizeof digits, pass).ptr);
         for (auto& k : m.shaderKeywords())
-            if (shader.SupportsKeyword(k)) keys.push_back(k);
-        std::string key = std::to_string(pass);
-        for (auto& k : keys) key += "|" + k;
+            if (shader.SupportsKeyword(k)) key.append("|").append(k);
         auto it = progs.variants.find(key);
-        if (it == progs.variants.end())
+        if (it == progs.variants.end()) {
+            std::vector<std::string> keys;
+            for (auto& k : m.shaderKeywords())
+                if (shader.SupportsKeyword(k)) keys.push_back(k);
             it = progs.variants.emplace(key, Build(shader, pass, keys, key)).first;
+        }
         return it->second.failed ? nullptr : &it->second;
     }
 
@@ -160,7 +171,6 @@ struct Device::Impl {
 };
 
 Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {
-    if (g_current) throw std::logic_error("a render device is already live");
     window.MakeCurrent();
     const int version = gladLoadGL(reinterpret_cast<GLADloadfunc>(&Window::GetProcAddress));
     if (!version) throw std::runtime_error("cannot load OpenGL entry points");
@@ -170,7 +180,6 @@ Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()
     renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     g_live = ++g_lastGeneration;
-    g_current = this;
 
     // Clockwise front faces: the winding the engine's left-handed meshes use.
     glFrontFace(GL_CW);
@@ -201,17 +210,18 @@ Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()
 
 Device::~Device() {
     auto& im = *impl_;
+    for (std::size_t i = 0; i < im.fenceCount; ++i)
+        glDeleteSync(im.frameFences[(im.fenceHead + i) % im.frameFences.size()]);
     glDeleteVertexArrays(1, &im.dynVao);
     glDeleteBuffers(1, &im.dynVbo);
     glDeleteBuffers(1, &im.dynIbo);
     // Every GL name made under this device dies with its context; objects that outlive it make new
     // ones under the next device.
     g_live = 0;
-    g_current = nullptr;
 }
 
 Device* Device::Current() {
-    return g_current;
+    return SingleInstance<Device>::Current();
 }
 
 int Device::targetWidth() const {
@@ -516,6 +526,34 @@ bool Device::DrawGeometry(std::span<const UIVertex> vertices, std::span<const st
     }
     glBindVertexArray(0);
     return drew;
+}
+
+void Device::Finish() {
+    glFinish();
+}
+
+void Device::BoundFramesInFlight(int frames) {
+    auto& im = *impl_;
+    const std::size_t ring = im.frameFences.size();
+    const std::size_t keep = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(frames, 0)), 0, ring - 1);
+    if (GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+        im.frameFences[(im.fenceHead + im.fenceCount) % ring] = f;
+        ++im.fenceCount;
+    }
+    while (im.fenceCount > keep) {
+        GLsync oldest = im.frameFences[im.fenceHead];
+        // The first wait flushes, so the fence is sure to be on its way; a lost context gives up
+        // after a second instead of hanging the frame.
+        GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+        for (int tries = 0; tries < 100; ++tries) {
+            const GLenum r = glClientWaitSync(oldest, flags, 10'000'000);  // 10 ms
+            if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED) break;
+            flags = 0;
+        }
+        glDeleteSync(oldest);
+        im.fenceHead = (im.fenceHead + 1) % ring;
+        --im.fenceCount;
+    }
 }
 
 std::vector<std::uint8_t> Device::ReadPixels(int x, int y, int width, int height) {

@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/single_instance.h"
 #include "engine/platform/window.h"
 #include "engine/render/color.h"
 #include "engine/render/material.h"
@@ -53,7 +54,8 @@ struct UIVertex {
 class Device {
 public:
     // Loads GL through the window's current context. Throws std::runtime_error when the loader
-    // fails or the context is older than 3.3. One device is live at a time.
+    // fails or the context is older than 3.3. One device is live at a time
+    // (engine/core/single_instance.h).
     explicit Device(Window& window);
     ~Device();
     Device(const Device&) = delete;
@@ -105,6 +107,13 @@ public:
     const FrameStats& stats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
 
+    // Waits until every command given so far has been carried out.
+    void Finish();
+    // Marks the end of a frame and waits until no more than `frames` frames are unfinished. Nothing
+    // paces a headless run (no display to wait for), and a driver left to queue frames without bound
+    // holds on to the memory of each.
+    void BoundFramesInFlight(int frames);
+
     struct Impl;
 
 private:
@@ -114,6 +123,7 @@ private:
     Program* BeginPass(const Shader& shader, std::size_t pass, const Material& material,
                        const glm::mat4& objectToWorld);
 
+    SingleInstance<Device> instance_{this, "a render device"};
     Window& window_;
     std::string renderer_, version_;
     RenderTexture* target_ = nullptr;

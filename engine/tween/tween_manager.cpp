@@ -12,7 +12,6 @@
 namespace engine {
 namespace {
 
-TweenManager* g_current = nullptr;
 Object* const kNoTarget = nullptr;
 
 // Vector kinds first: Apply tells them from the others by order.
@@ -91,19 +90,12 @@ void Apply(const TweenManager::Motion& m, const TweenManager::Extra& x, Object* 
 }  // namespace
 
 TweenManager::TweenManager() : self_(std::make_shared<TweenManager*>(this)) {
-    previous_ = g_current;
-    g_current = this;
     if (Engine* e = Engine::Current()) e->AddSubsystem(this);
 }
 
 TweenManager::~TweenManager() {
     *self_ = nullptr;
     if (Engine* e = Engine::Current()) e->RemoveSubsystem(this);
-    if (g_current == this) g_current = previous_;
-}
-
-TweenManager* TweenManager::Current() {
-    return g_current;
 }
 
 Tween TweenManager::Start(Object* target, int kind, const Vector4& from, const Vector4& to, float duration) {

@@ -23,6 +23,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/tween/tween.h"
 
@@ -34,14 +35,14 @@ class Material;
 
 class TweenManager final : public Subsystem {
 public:
-    // Joins the current engine's frame (when there is one) and becomes Current() until destroyed.
+    // Joins the current engine's frame (when there is one) and leaves it when destroyed.
     TweenManager();
     ~TweenManager() override;
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The most recently made live manager, or null.
-    static TweenManager* Current();
+    // The one live tween manager (engine/core/single_instance.h), or null.
+    static TweenManager* Current() { return SingleInstance<TweenManager>::Current(); }
 
     // Node tweens: the target is the Transform. Rotate takes Euler angles in degrees and turns the short
     // way round (never more than half a turn about any axis, no full turns); RotateQuaternion also takes
@@ -90,13 +91,13 @@ private:
     void Compact();
 
     // Parallel, in start order (so ids ascend).
+    SingleInstance<TweenManager> instance_{this, "a tween manager"};
     std::vector<Motion> motions_;
     std::vector<Extra> extras_;
     std::uint64_t nextId_ = 1;
     std::size_t ended_ = 0;  // ended entries not yet compacted away
     int busy_ = 0;           // steps and callbacks on the stack: no compaction under them
     std::shared_ptr<TweenManager*> self_;
-    TweenManager* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -24,57 +24,80 @@
 Launcher::Launcher() = default;
 
 Launcher::~Launcher() {
+    // Before the members go: a module asking for the services meanwhile must not reach a boot that is
+    // half taken apart. The static handles to the owned services read as null by themselves.
+    Withdraw();
     if (Instance == this) Instance = nullptr;
-    if (NetLogic == netLogicOwned_.get()) NetLogic = nullptr;
-    if (inputManager == inputManagerOwned_.get()) inputManager = nullptr;
 }
 
 void Launcher::Awake() {
     Instance = this;
+    Publish();
 }
 
 void Launcher::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    Withdraw();
+}
+
+BaseDevices* Launcher::DeviceBridge() {
+    return devices.Get();
+}
+
+::NetLogic* Launcher::RequestQueue() {
+    return NetLogic.Get();
+}
+
+::LocalNetData* Launcher::CannedResponses() {
+    return LocalNetData.Get();
+}
+
+engine::GameObject* Launcher::SimulatedHostLayer() {
+    return FakeAdsCanvas.Get();
 }
 
 void Launcher::Start() {
-    // 1-2.
     engine::log::Info("Launcher:Start");
+    // The boot object is the service registry for the whole run, and the user interface root holds
+    // the layers the scripts keep using in every scene they load after this one.
     engine::DontDestroyOnLoad(gameObject());
     if (UI) engine::DontDestroyOnLoad(UI.Get());
 
-    // 3-4. The canned-response store and the audio player are set in the scene.
+    // The scene provides these two; the services made below use both, so a scene without them is
+    // refused here rather than failing later in some callback.
     if (!LocalNetData) throw std::logic_error("Launcher: LocalNetData is not set");
     if (!AudioPlayer) throw std::logic_error("Launcher: AudioPlayer is not set");
     LocalNetData->Init();
     AudioPlayer->Init();
 
-    // 5-6.
+    // The game is played with one finger: a second touch must not turn into a second pointer.
     if (engine::Input::Current()) engine::Input::SetMultiTouchEnabled(false);
     inputManagerOwned_ = std::make_unique<::InputManager>();
     inputManager = inputManagerOwned_.get();
 
-    // 7. The device bridge; its listing must be in place before the request queue reads it.
+    // The device bridge comes before the request queue, which reads the environment and sends the
+    // listing as headers. The host shows its own loading screen until it is told that ours is up.
     devices = settings.addDevices ? settings.addDevices(gameObject())
                                   : AddDevices(gameObject(), settings.hostMode, settings.fake);
     devices->Init();
     devices->ListDeviceInfo();
     devices->CallNativeAsync("hideLoading", "");
 
-    // 8-9.
     if (!settings.http) throw std::logic_error("Launcher: no HTTP client to send through");
     netLogicOwned_ = std::make_unique<::NetLogic>(*devices, *settings.http, settings.net);
     NetLogic = netLogicOwned_.get();
     luaScriptMgr_ = std::make_unique<LuaScriptMgr>();
 
-    // 10-11. The children start in this order: the sources begin to load, the configuration request
-    // goes out, and the message request waits in the queue behind it.
+    // The three start-up tasks run side by side and may complete in any order. The message request,
+    // though started with the others, waits behind the configuration request: the queue sends one
+    // request at a time, in the order they were made.
     parallelTask_->AddTask(ScriptsTask());
     parallelTask_->AddTask(ConfigTask());
     parallelTask_->AddTask(MessageTask());
     parallelTask_->DoTask([this] { OnAllDone(); });
 
-    // 12-13.
+    // The host's sound setting decides both volumes, and the music plays under the loading screen.
+    // The host spells booleans as it likes ("True", "true"), hence the lower-casing.
     std::string voice = devices->GetDeviceInfo("gameVoice", "true");
     std::transform(voice.begin(), voice.end(), voice.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -83,7 +106,8 @@ void Launcher::Start() {
     AudioPlayer->SetEffectVolume(volume);
     AudioPlayer->PlayBGM("sound/bgm");
 
-    // 14.
+    // Players of the released game never see the log console or the frame meter; every other
+    // environment is someone testing, who wants both.
     if (devices->GetENV() != "production") {
         if (DebugConsole) DebugConsole->SetActive(true);
         if (FPSCanvas) FPSCanvas->SetActive(true);
@@ -128,7 +152,7 @@ std::shared_ptr<FunctionTask> Launcher::ScriptsTask() {
 }
 
 void Launcher::Update() {
-    if (inputManager) inputManager->Update();
+    if (::InputManager* input = inputManager.Get()) input->Update();
     if (!parallelTask_->isComplete) {
         if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
         // A start-up request that failed for good holds the queue until someone retries.
@@ -147,7 +171,7 @@ void Launcher::ShowServerError(bool shown) {
         if (auto* button = t->gameObject()->GetComponent<engine::Button>()) {
             button->onClick.RemoveAllListeners();
             button->onClick.AddListener([] {
-                if (NetLogic) NetLogic->Retry();
+                if (::NetLogic* net = NetLogic.Get()) net->Retry();
             });
         }
     }

@@ -1,8 +1,13 @@
 // Launcher: the boot component and the shell's service registry. When its scene starts it creates the
 // services in a fixed order, runs the three start-up tasks (the script sources, the server
 // configuration, the user's message data) with a loading bar, and when all three are done hands the
-// game to its scripts. Every other part, and the scripts, reach the services through its single
-// instance and its static fields.
+// game to its scripts. The scripts reach the services through its single instance and its static
+// fields; the shell's other modules through the ShellServices interface it implements.
+//
+// Lifetime of the services: the device bridge is a component of the boot object; the input manager
+// and the request queue are engine objects that the boot component owns and frees with itself. Every
+// other holder (the static fields, the modules, the scripts) keeps a weak handle, which reads as null,
+// and to a script as a destroyed object, once the owner is gone.
 #pragma once
 
 #include <functional>
@@ -15,6 +20,8 @@
 #include "shell/boot/boot_settings.h"
 #include "shell/boot/task.h"
 #include "shell/script/callbacks.h"
+#include "shell/services/interface_ref.h"
+#include "shell/services/shell_services.h"
 
 namespace engine {
 class GameObject;
@@ -30,7 +37,7 @@ class LuaScriptMgr;
 class NetLogic;
 class ITextFileCache;
 
-class Launcher : public engine::Behaviour {
+class Launcher : public engine::Behaviour, public ShellServices {
 public:
     Launcher();
     ~Launcher() override;
@@ -47,16 +54,16 @@ public:
     engine::Ref<engine::Image> loadingFillBar;
 
     static inline Launcher* Instance = nullptr;
-    static inline ::InputManager* inputManager = nullptr;
-    static inline std::string mainVersion = "1";
-    static inline ::NetLogic* NetLogic = nullptr;
+    static inline engine::Ref<::InputManager> inputManager;
+    using ShellServices::mainVersion;
+    static inline engine::Ref<::NetLogic> NetLogic;
 
     engine::Ref<::LocalNetData> LocalNetData;
     engine::Ref<::AudioPlayer> AudioPlayer;
     std::string ConfigData;
     std::string UserLocalData;
     ACTION_STRING _LuaFuncDevicesEvent;
-    BaseDevices* devices = nullptr;
+    InterfaceRef<BaseDevices> devices;
     std::string curKey;                    // the asset key being preloaded; empty when none
     std::stack<std::string> preloadQueue;  // keys waiting for preload, last in first out
     int addressTask = 0;                   // foreground asset operations in flight
@@ -75,6 +82,14 @@ public:
 
     ParallelTask& parallelTask() { return *parallelTask_; }
     LuaScriptMgr* luaScriptMgr() const { return luaScriptMgr_.get(); }
+
+    // ShellServices, read from the fields above.
+    BaseDevices* DeviceBridge() override;
+    ::NetLogic* RequestQueue() override;
+    ::LocalNetData* CannedResponses() override;
+    engine::GameObject* SimulatedHostLayer() override;
+    const ACTION_STRING& HostEventHandler() override { return _LuaFuncDevicesEvent; }
+    AssetLoadState AssetLoads() override { return {addressTask, curKey, preloadQueue}; }
 
 private:
     void OnAllDone();

@@ -6,22 +6,23 @@
 #include "engine/core/log.h"
 #include "engine/json/json.h"
 #include "engine/ui/button.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/device_info.h"
 #include "shell/net/game_utils.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "shell/net/rsa.h"
+#include "shell/services/shell_services.h"
 
 namespace {
 
-Launcher& Boot() {
-    if (!Launcher::Instance) throw std::logic_error("FakeDevices: there is no Launcher");
-    return *Launcher::Instance;
+ShellServices& Boot() {
+    ShellServices* services = ShellServices::Current();
+    if (!services) throw std::logic_error("FakeDevices: there is no Launcher");
+    return *services;
 }
 
 LocalNetData& Canned() {
-    LocalNetData* store = Boot().LocalNetData.Get();
+    LocalNetData* store = Boot().CannedResponses();
     if (!store) throw std::logic_error("FakeDevices: Launcher has no LocalNetData");
     return *store;
 }
@@ -50,7 +51,7 @@ FakeDevices::FakeDevices(FakeDevicesSettings settings)
 
 void FakeDevices::Init() {
     accessKey = Canned().GetAccessKey();
-    engine::GameObject* canvas = Boot().FakeAdsCanvas.Get();
+    engine::GameObject* canvas = Boot().SimulatedHostLayer();
     if (!canvas) throw std::logic_error("FakeDevices: Launcher has no FakeAdsCanvas");
     adsPanel = Require(canvas, "AdsPanel");
     ProfilePanel = Require(canvas, "ProfilePanel");
@@ -90,8 +91,8 @@ void FakeDevices::CallNativeAsync(const std::string& function, const std::string
 }
 
 void FakeDevices::RoroCall(const std::string& _params) {
-    Launcher* boot = Launcher::Instance;
-    if (boot && boot->_LuaFuncDevicesEvent) boot->_LuaFuncDevicesEvent(_params);
+    ShellServices* boot = ShellServices::Current();
+    if (boot && boot->HostEventHandler()) boot->HostEventHandler()(_params);
 }
 
 std::string FakeDevices::AdvertSucceeded(const std::string& answer) {
@@ -130,7 +131,8 @@ engine::Co FakeDevices::Advert(std::string params) {
     auto position = at ? at->ToInt32() : std::nullopt;
     if (!position) throw std::invalid_argument("callNativeVideo: the params have no integer \"position\"");
 
-    NetLogic* net = Launcher::NetLogic;
+    ShellServices* services = ShellServices::Current();
+    NetLogic* net = services ? services->RequestQueue() : nullptr;
     if (!net) throw std::logic_error("FakeDevices: there is no request queue");
     // The answer may come after this component is gone; then nobody is told.
     engine::Ref<FakeDevices> self(this);

@@ -34,9 +34,9 @@ public:
     engine::Ref<engine::GameObject> adsPanel;
     engine::Ref<engine::GameObject> ProfilePanel;
 
-    // Takes the canned access key, finds "AdsPanel" and "ProfilePanel" under Launcher's FakeAdsCanvas
-    // and wires the profile page's "Button_exit". Throws when the boot component, its canned-response
-    // store or one of those objects is missing.
+    // Takes the canned access key, finds "AdsPanel" and "ProfilePanel" under the services' layer of
+    // simulated host panels (Launcher's FakeAdsCanvas) and wires the profile page's "Button_exit".
+    // Throws when the services, their canned-response store or one of those objects is missing.
     void Init() override;
     // The canned "ListDevicesInfo" with "accessKey", "appVersion", "os" and "env" set over it.
     void ListDeviceInfo() override;

@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "engine/core/errors.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/base_devices.h"
 #include "shell/diag/xdebug.h"
+#include "shell/services/shell_services.h"
 
 namespace {
 
@@ -47,12 +47,6 @@ std::chrono::milliseconds Millis(double seconds) {
     return std::chrono::milliseconds(seconds > 0 ? static_cast<long long>(seconds * 1000.0) : 0);
 }
 
-BaseDevices& LauncherDevices() {
-    if (!Launcher::Instance || !Launcher::Instance->devices)
-        throw std::logic_error("NetLogic needs Launcher.Instance with its device bridge listed first");
-    return *Launcher::Instance->devices;
-}
-
 }  // namespace
 
 std::string NetLogic::BaseAddressFor(const std::string& env, const NetSettings& settings) {
@@ -61,14 +55,14 @@ std::string NetLogic::BaseAddressFor(const std::string& env, const NetSettings& 
 }
 
 NetLogic::NetLogic(BaseDevices& devices, engine::http::HttpClient& http, const NetSettings& settings)
-    : http_(http), settings_(settings) {
+    : engine::Object("NetLogic"), http_(http), settings_(settings) {
     ip = BaseAddressFor(devices.GetENV(), settings_);
     head = devices.GetDeviceInfos();
     if (!head) head = std::make_shared<StringDictionary>();
 }
 
 NetLogic::NetLogic(engine::http::HttpClient& http, const NetSettings& settings)
-    : NetLogic(LauncherDevices(), http, settings) {}
+    : NetLogic(RequireDeviceBridge("NetLogic"), http, settings) {}
 
 NetLogic::~NetLogic() {
     *alive_ = false;
@@ -81,7 +75,7 @@ void NetLogic::SetHead(std::shared_ptr<StringDictionary> dictionary) {
 
 void NetLogic::CallCloudFunction(const std::string& name, const StringDictionary& data, ACTION_STRING success,
                                  ACTION_INT fail, const StringDictionary& head) {
-    std::string label = name + "_v" + Launcher::mainVersion;
+    std::string label = name + "_v" + ShellServices::mainVersion;
     auto mapper = [label, success = std::move(success),
                    fail = std::move(fail)](const engine::http::Response& r) {
         if (r.result == engine::http::Result::Success) {
@@ -117,7 +111,7 @@ void NetLogic::SendWebRequest() {
     auto record = curWebDate;
     ++record->sendCount;
     XDebug::LogInfo("Net : send" + std::to_string(record->id) + std::to_string(record->sendCount) +
-                    record->name + "_v" + Launcher::mainVersion);
+                    record->name + "_v" + ShellServices::mainVersion);
 
     engine::http::Request request;
     request.method = engine::http::Method::Post;

@@ -15,20 +15,24 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
+#include "engine/lua/env.h"
+#include "engine/lua/error.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "shell/audio/audio_player.h"
-#include "shell/boot/bind_boot.h"
 #include "shell/boot/launcher.h"
 #include "shell/devices/android_devices.h"
 #include "shell/diag/fps_updater.h"
+#include "shell/input/input_manager.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
+#include "shell/script/lua_script_mgr.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
+#include "shell/services/shell_services.h"
 #include "tests/app/boot/boot_fixture.h"
 #include "tests/tools/devserver/test_server.h"
 
@@ -126,8 +130,8 @@ TEST(BootEndToEnd, SoundSettingAndEnvironmentDecideVolumesConsoleAndMeter) {
 TEST(BootEndToEnd, AConfigurationAnswerWithoutResultLeavesTheBootLoading) {
     engine::log::Capture cap;
     // Every request reaches the message route, whose answer has no "result".
-    Boot probe("{}");
-    Boot b("{}", probe.server->BaseUrl() + "/vantigo/game/message?to=");
+    auto probe = testing_devserver::StartServer();
+    Boot b("{}", probe->BaseUrl() + "/vantigo/game/message?to=");
     // The message request follows the failed configuration handling in the queue and completes.
     ASSERT_TRUE(b.Run([&] { return !b.launcher->UserLocalData.empty(); }));
     b.Frames(10);
@@ -170,4 +174,44 @@ TEST(BootEndToEnd, TheTitleScreensButtonPlaysASignedSimulatedAdvert) {
     EXPECT_EQ(log.back().status, 200);
     EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));  // hidden again
     EXPECT_FALSE(cap.Contains("0123456789abcdef0123456789abcdef"));
+}
+
+// What the scripts hold of the services are weak handles: one whose service is gone is refused with
+// a Lua error, never followed into freed memory. The device bridge is a component that can be
+// destroyed under the running scripts; the request queue and the input manager go with the boot
+// component, which only a script environment that outlives it (here one of the test's own) can see.
+TEST(BootEndToEnd, AServiceThatIsGoneIsRefusedThroughTheHandlesScriptsHold) {
+    Boot b(R"({"env":"test"})");
+    ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
+    auto lastError = [](engine::lua::Env& env, const std::string& chunk) -> std::string {
+        try {
+            env.DoString(chunk, "test");
+        } catch (const engine::lua::Error& e) {
+            return e.message();
+        }
+        return "(no error)";
+    };
+
+    engine::lua::Env& scripts = b.launcher->luaScriptMgr()->Env();
+    scripts.DoString("bridge = Launcher.Instance.devices; assert(bridge:GetENV() == 'test')", "test");
+    engine::Destroy(b.launcher->devices.object());
+    b.Frame();
+    EXPECT_FALSE(b.launcher->devices);
+    EXPECT_NE(lastError(scripts, "bridge:GetENV()").find("attempt to use a destroyed AndroidDevices"),
+              std::string::npos);
+    scripts.DoString("assert(Launcher.Instance.devices == nil)", "test");
+
+    engine::lua::Env outliving;
+    outliving.DoString("queue, input = Launcher.NetLogic, Launcher.inputManager", "test");
+    outliving.DoString("assert(tostring(queue):find('NetLogic') and tostring(input):find('InputManager'))",
+                       "test");
+    b.app.Shutdown();
+    EXPECT_FALSE(Launcher::NetLogic);
+    EXPECT_FALSE(Launcher::inputManager);
+    EXPECT_EQ(ShellServices::Current(), nullptr);
+    EXPECT_NE(lastError(outliving, "return queue.name").find("attempt to use a destroyed NetLogic"),
+              std::string::npos);
+    EXPECT_NE(lastError(outliving, "return input.name").find("attempt to use a destroyed InputManager"),
+              std::string::npos);
+    outliving.DoString("assert(Launcher.NetLogic == nil and Launcher.inputManager == nil)", "test");
 }

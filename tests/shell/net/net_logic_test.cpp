@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "tests/engine/http/pump.h"
 #include "tests/shell/net/test_devices.h"
+#include "tests/shell/services/test_services.h"
 #include "tests/tools/devserver/test_server.h"
 
 using devserver::Fault;
@@ -372,8 +373,20 @@ TEST_F(NetLogicTest, AFailCallbackMayRetryAtOnce) {
     EXPECT_FALSE(net.Busy());
 }
 
-TEST(NetLogicBoot, NeedsTheLauncherWithItsDeviceBridge) {
+TEST(NetLogicBoot, TakesTheListedBridgeOfTheShellServices) {
     HttpClient http;
     EXPECT_THROW(NetLogic{http}, std::logic_error);
     EXPECT_THROW(GameUtils::GenSign("101", "0"), std::logic_error);
+    TestServices services;
+    EXPECT_THROW(NetLogic{http}, std::logic_error) << "services whose bridge is not there yet";
+
+    TestDevices devices("adLog");
+    devices.info->Set("accessKey", kAccessKey);
+    services.devices = &devices;
+    NetSettings s;
+    s.productionBaseUrl = "https://production.example/vantigo/";
+    NetLogic net(http, s);
+    EXPECT_EQ(net.ip, "https://production.example/vantigo");
+    EXPECT_EQ(net.head, devices.info) << "the bridge's dictionary itself";
+    EXPECT_FALSE(GameUtils::GenSign("101", "0").empty());
 }

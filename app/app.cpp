@@ -1,0 +1,215 @@
+#include "app/app.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "app/main_loop.h"
+#include "engine/audio/audio_device.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/media_types.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/window_source.h"
+#include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_system.h"
+#include "shell/assets/addressable_url.h"
+#include "shell/boot/launcher.h"
+#include "shell/script/script.h"
+#include "shell/script/text_file_cache.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "vok";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "vok";
+    return fs::temp_directory_path() / "vok";
+}
+
+// The data folder, made if need be, with the log written into it from here on.
+fs::path OpenDataFolder(const AppOptions& o) {
+    fs::path data = o.data.empty() ? DefaultDataDir() : fs::path(o.data);
+    fs::create_directories(data);
+    engine::log::SetFile(data / "vok.log");
+    return data;
+}
+
+AppConfig LoadConfig(const AppOptions& o) {
+    return o.config.empty() ? AppConfig() : AppConfig::Load(o.config);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+App::App(const AppOptions& options)
+    : options_(options),
+      data_(OpenDataFolder(options)),
+      config_(LoadConfig(options)),
+      hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
+    OpenWindow();
+    OpenSound();
+    OpenContent();
+    StartHost();
+    Boot();
+}
+
+App::~App() {
+    core_.Shutdown();
+    // The engine outlives what follows; it must not step a subsystem that is gone.
+    engine::Engine& e = core_.engine();
+    if (audio_) e.RemoveSubsystem(audio_.get());
+    if (input_) e.RemoveSubsystem(input_.get());
+    if (render_) e.RemoveSubsystem(render_.get());
+}
+
+void App::OpenWindow() {
+    engine::WindowConfig wc;
+    wc.headless = options_.headless;
+    if (!options_.windowSize.empty()) {
+        auto size = engine::ParseWindowSize(options_.windowSize);
+        if (!size) throw std::runtime_error("--window wants WxH, e.g. 1080x2340: " + options_.windowSize);
+        wc.width = size->first;
+        wc.height = size->second;
+    }
+    if (!options_.safeArea.empty()) {
+        wc.safeArea = engine::ParseScreenRect(options_.safeArea);
+        if (!wc.safeArea)
+            throw std::runtime_error("--safe-area wants x,y,width,height: " + options_.safeArea);
+    }
+    window_ = engine::Window::Create(wc);
+    render_ = std::make_unique<engine::RenderSystem>(*window_);
+    core_.engine().AddSubsystem(render_.get());
+    ui_ = std::make_unique<engine::UISystem>(*render_);
+    input_ = std::make_unique<engine::Input>(engine::MakeWindowInputSource(
+        *window_, options_.touch ? engine::PointerMode::TouchFromMouse : engine::PointerMode::Mouse));
+    core_.engine().AddSubsystem(input_.get());
+    Script::EscapeKeyDown = [] { return engine::Input::GetKeyDown(27); };
+}
+
+void App::OpenSound() {
+    // A headless run is a machine's run: nobody listens, and CI machines often have no sound device.
+    audio_ = std::make_unique<engine::AudioDevice>(options_.headless ? engine::AudioDevice::Options::Silent()
+                                                                     : engine::AudioDevice::Options());
+    core_.engine().AddSubsystem(audio_.get());
+    prefs_ = engine::Prefs::OpenInFolder(data_);
+}
+
+void App::OpenContent() {
+    engine::catalog::RegisterMediaTypes();
+    RemoteContent::AddressableURL::RegisterProperty();
+    std::string contentBase =
+        !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
+    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
+    engine::catalog::CatalogOptions co;
+    co.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
+                                                     : config_.String("content.builtin_dir", "");
+    // Without a content server the catalog has no remote path to read from, and only built-in content loads.
+    co.remoteLoadPath = contentBase.empty() ? ""
+                                            : config_.String("content.remote_load_path",
+                                                             "{RemoteContent.AddressableURL.URL}");
+    co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
+                                                    : config_.String("content.catalog_public_key", "");
+    co.cacheDir = data_ / "content-cache";
+    co.http = &core_.http();
+    catalog_ = std::make_unique<engine::catalog::AssetCatalog>(co);  // joins the current engine itself
+}
+
+void App::StartHost() {
+    if (hostMode_ != HostMode::Jvm) return;
+    DesktopHostOptions host;
+    host.jarPath = config_.String("host.jar", "");
+    if (const char* jar = std::getenv("VOK_HOST_JAR"); jar && *jar) host.jarPath = jar;
+    host.deviceInfoFile = config_.String("host.device_info", "game/host/device_info.json");
+    host.videoResult = config_.String("host.video_result", "success");
+    host.delayMs = static_cast<int>(config_.Number("host.delay_ms", 300));
+    StartDesktopHost(host);
+}
+
+void App::Boot() {
+    StartSceneOptions scene;
+    scene.listDevicesInfo = config_.String("devices.fake.device_info", "{\"gameVoice\":\"true\"}");
+    scene.accessKey = config_.String("devices.fake.access_key", "");
+    BootSettings& s = core_.BuildBoot(scene).settings;
+    s.hostMode = hostMode_;
+    s.fake.presetAccessKey = scene.accessKey;
+    s.fake.advertCode = config_.String("devices.fake.advert_code", s.fake.advertCode);
+    s.net.testBaseUrl =
+        !options_.server.empty() ? options_.server : config_.String("net.test_base_url", s.net.testBaseUrl);
+    s.net.productionBaseUrl = config_.String("net.production_base_url", s.net.productionBaseUrl);
+    s.net.serverPublicKey = config_.String("net.server_public_key", s.net.serverPublicKey);
+    s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
+    s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);
+    s.dataPath = data_.string();
+    if (!options_.scripts.empty()) {
+        std::string folder = options_.scripts;
+        s.scriptSource = [folder](const std::string&, std::function<void()> done) {
+            auto source = InstallDevLuaFileCache(folder);
+            done();
+            return std::static_pointer_cast<ITextFileCache>(source);
+        };
+    }
+}
+
+RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
+    engine::Engine& e = core_.engine();
+    Launcher& launcher = *core_.boot();
+    std::uint64_t frames = options_.frames;
+    if (!options_.screenshot.empty()) {
+        // The shot ends the run, so the frame count says which frame it shows.
+        int after = frames > 0 ? static_cast<int>(frames) : 120;
+        render_->RequestScreenshot(options_.screenshot, after, [this, &e](bool ok) {
+            shotWritten_ = ok;
+            e.RequestQuit();
+        });
+        frames = 0;
+    }
+
+    engine::log::Info(std::string("running ") + (options_.headless ? "headless" : "in a window") +
+                      (frames ? ", " + std::to_string(frames) + " frames" : ""));
+    LoopOptions loop;
+    loop.frames = frames;
+    loop.targetFps = options_.fps;
+    RunSummary summary;
+    auto tookOver = [&launcher] { return launcher.gameObject()->GetComponent<Script>() != nullptr; };
+    loop.stopWhen = [&] {
+        if (!summary.bootMs && tookOver()) {
+            summary.bootMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
+                    .count();
+            return options_.quitOnTakeover;
+        }
+        return false;
+    };
+    summary.frames = RunMainLoop(e, loop);
+    e.Quit();
+
+    summary.host = HostModeName(hostMode_);
+    summary.tasksComplete = launcher.parallelTask().isComplete;
+    summary.loadingBar = launcher.loadingFillBar ? launcher.loadingFillBar->fillAmount() : 0.0f;
+    summary.tookOver = tookOver();
+    summary.screenshot = options_.screenshot;
+    summary.screenshotWritten = shotWritten_;
+    summary.drawCalls = render_->lastFrame().drawCalls;
+    summary.uiDrawCalls = ui_->lastDrawCalls();
+    return summary;
+}
