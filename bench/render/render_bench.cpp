@@ -16,6 +16,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "bench/alloc_count.h"
+#include "bench/run_times.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
@@ -300,28 +301,6 @@ void BM_HeadlessFramesKeepMemoryFlat(benchmark::State& state) {
     state.counters["growth_mib"] = end - at1000;
 }
 
-// Keeps each run's time per iteration so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark; single runs stand for themselves.
-        for (const auto& r : runs) {
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        if (auto it = medians.find(name); it != medians.end()) return it->second;
-        auto it = perIteration.find(name);
-        return it == perIteration.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> perIteration, medians;
-};
-
 }  // namespace
 
 BENCHMARK(BM_RenderSystemFrame)->Unit(benchmark::kMillisecond);
@@ -330,7 +309,7 @@ BENCHMARK(BM_HeadlessFramesKeepMemoryFlat)->Iterations(10000)->Unit(benchmark::k
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RunTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double engineTime = reporter.Time("BM_RenderSystemFrame");
     const double baseTime = reporter.Time("BM_BaselineHandWrittenGL");

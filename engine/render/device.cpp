@@ -36,7 +36,7 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& log) {
 }
 
 std::string Preamble(const std::vector<std::string>& keywords) {
-    std::string out = "#version 330 core\n";
+    std::string out = "#version 330 core\n#define VOK_MAX_JOINTS " + std::to_string(kMaxSkinJoints) + "\n";
     for (auto& k : keywords) out += "#define " + k + " 1\n";
     return out;
 }
@@ -53,6 +53,8 @@ constexpr std::pair<const char*, GLint Program::*> kBuiltinUniforms[] = {
     {"vok_Ambient", &Program::ambient},
     {"vok_CameraPos", &Program::cameraPos},
     {"vok_ScreenParams", &Program::screenParams},
+    {"vok_SkinJoints", &Program::skinJoints},
+    {"vok_Joints", &Program::joints},
 };
 
 void Reflect(Program& p) {
@@ -343,6 +345,31 @@ void SetProperties(const Program& p, const Shader& shader, const Material& m) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// Joint indices and weights as attributes 4 and 5, from a buffer of their own (bound to the mesh's
+// vertex array, which must be bound); a mesh without bone weights leaves them off.
+void UploadSkin(const Mesh& mesh, Mesh::Gpu& g) {
+    const auto& w = mesh.boneWeights();
+    if (w.empty() || w.size() != mesh.vertices().size()) {
+        glDisableVertexAttribArray(4);
+        glDisableVertexAttribArray(5);
+        return;
+    }
+    std::vector<float> data;
+    data.reserve(w.size() * 8);
+    for (const BoneWeight& b : w)
+        data.insert(data.end(), {float(b.bone[0]), float(b.bone[1]), float(b.bone[2]), float(b.bone[3]),
+                                 b.weight[0], b.weight[1], b.weight[2], b.weight[3]});
+    if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+}
+
 void Upload(const Mesh& mesh) {
     auto& g = mesh.gpu();
     if (g.generation != g_live) g = Mesh::Gpu{};
@@ -389,6 +416,7 @@ void Upload(const Mesh& mesh) {
         glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
         offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
     }
+    UploadSkin(mesh, g);
     glBindVertexArray(0);
     g.uploaded = mesh.version();
 }
@@ -430,9 +458,24 @@ Program* Device::BeginPass(const Shader& shader, std::size_t pass, const Materia
         const glm::mat4 worldToObject = glm::inverse(objectToWorld);
         glUniformMatrix4fv(p->worldToObject, 1, GL_FALSE, glm::value_ptr(worldToObject));
     }
+    if (p->skinJoints >= 0) {
+        const int n = static_cast<int>(skin_.size());
+        if (p->skinSet != n || n > 0) {
+            glUniform1i(p->skinJoints, n);
+            if (n > 0 && p->joints >= 0) glUniformMatrix4fv(p->joints, n, GL_FALSE, glm::value_ptr(skin_[0]));
+            p->skinSet = n;
+        }
+    }
     SetViewUniforms(*p);
     SetProperties(*p, shader, material);
     return p;
+}
+
+void Device::SetSkin(std::span<const glm::mat4> joints) {
+    if (joints.size() > static_cast<std::size_t>(kMaxSkinJoints))
+        throw std::length_error("a skinned draw uses " + std::to_string(joints.size()) + " joints, at most " +
+                                std::to_string(kMaxSkinJoints));
+    skin_ = joints;
 }
 
 bool Device::DrawMesh(const Mesh& mesh, int submesh, const Material& material,

@@ -41,6 +41,10 @@ struct LightParams {
     Color ambient{0.2f, 0.2f, 0.2f, 1};
 };
 
+// The most joints one skinned draw can use: what fits the vertex uniforms every GL 3.3 and GLES 3.0
+// implementation has, beside the engine's own.
+inline constexpr int kMaxSkinJoints = 48;
+
 struct UIVertex {
     glm::vec3 position{0};
     glm::vec2 uv{0};
@@ -88,6 +92,11 @@ public:
     // Draws one submesh with every pass of the material's shader. Returns false when nothing was
     // drawn (no shader, a shader that failed to compile, an empty submesh).
     bool DrawMesh(const Mesh& mesh, int submesh, const Material& material, const glm::mat4& objectToWorld);
+    // The joint matrices of the mesh draws that follow, each taking a bind-pose vertex to the drawn
+    // object's space; an empty span draws unskinned. The matrices are read at each draw, so they must
+    // outlive it. Throws std::length_error past kMaxSkinJoints.
+    void SetSkin(std::span<const glm::mat4> joints);
+
     // Draws triangles given per call (UI quads, text).
     bool DrawGeometry(std::span<const UIVertex> vertices, std::span<const std::uint32_t> indices,
                       const Material& material, const glm::mat4& objectToWorld = glm::mat4(1));
@@ -118,6 +127,7 @@ private:
     Window& window_;
     std::string renderer_, version_;
     RenderTexture* target_ = nullptr;
+    std::span<const glm::mat4> skin_;
     ViewParams view_;
     LightParams light_;
     FrameStats stats_;

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_gltf.h"
 
+#include "engine/render/gltf_file.h"
+
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ std::string SamePath(const std::string& path, void*) {
     return path;
 }
 bool ReadNoFile(std::vector<unsigned char>*, std::string* err, const std::string&, void*) {
-    if (err) *err = "a mesh file's buffers must be embedded";
+    if (err) *err = "a glTF file's buffers must be embedded";
     return false;
 }
 bool WriteNoFile(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
@@ -71,9 +73,11 @@ std::string ParserReason(const std::string& err) {
     return out.empty() ? "cannot read" : out;
 }
 
+}  // namespace
+
 // The parsed file, with its buffers in memory. Readers of other parts of a file (skins, animation
 // clips) start from here too.
-tinygltf::Model ParseFile(std::span<const std::uint8_t> bytes, bool binary, const std::string& file) {
+tinygltf::Model ParseGltfFile(std::span<const std::uint8_t> bytes, bool binary, const std::string& file) {
     if (bytes.size() > std::numeric_limits<unsigned>::max()) throw GltfError(file, "file too large");
     if (binary) CheckGlbChunks(bytes, file);
     tinygltf::TinyGLTF parser;
@@ -89,6 +93,8 @@ tinygltf::Model ParseFile(std::span<const std::uint8_t> bytes, bool binary, cons
     if (!ok) throw GltfError(file, ParserReason(err));
     return model;
 }
+
+namespace {
 
 // One attribute or index list of a primitive, as T. Everything about the accessor comes from the file, so
 // every index and range is checked (with arithmetic that cannot wrap) before anything is allocated or read.
@@ -277,7 +283,7 @@ std::shared_ptr<Mesh> BuildMesh(MeshStreams s, std::string name) {
 
 std::shared_ptr<Mesh> ReadGltfMesh(std::span<const std::uint8_t> bytes, bool binary, std::string name,
                                    const std::string& file) {
-    const tinygltf::Model model = ParseFile(bytes, binary, file);
+    const tinygltf::Model model = ParseGltfFile(bytes, binary, file);
     if (model.meshes.empty()) throw MeshFileError(file + ": glTF file without a mesh");
     const auto& prims = model.meshes[0].primitives;
     CheckMeshSize(model, prims, file);

@@ -13,7 +13,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/image_io.h"
 #include "engine/render/light.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/renderer.h"
 
@@ -132,8 +131,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
         if (!rd->isActiveAndEnabled() || rd->IsMarkedForDestroy()) continue;
         const int layer = rd->gameObject()->layer();
         if (!(camera.cullingMask & (1u << (layer & 31)))) continue;
-        // Skinned bounds come from the previous frame's pose, so they are never trusted for culling.
-        if (!dynamic_cast<SkinnedMeshRenderer*>(rd) && !frustum.Overlaps(rd->bounds())) continue;
+        // Skinned bounds follow the bones' current pose, so they cull like any other.
+        if (!frustum.Overlaps(rd->bounds())) continue;
         int queue = render_queue::kGeometry;
         for (auto& m : rd->sharedMaterials())
             if (m) queue = std::max(queue, m->renderQueue());

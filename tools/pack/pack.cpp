@@ -13,6 +13,7 @@
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/object_tree.h"
 #include "engine/crypto/crypto.h"
+#include "tools/pack/anim_content.h"
 
 namespace pack {
 
@@ -143,6 +144,8 @@ constexpr AssetKind kKinds[] = {
     {"text", nullptr},           {"texture", nullptr},        {"audio", nullptr},
     {"mesh", nullptr},           {"material", &MaterialDeps}, {"font", nullptr},
     {"prefab", &ObjectTreeDeps}, {"scene", &ObjectTreeDeps},
+    {"model", nullptr},          {"clip", nullptr},           {"controller", &AnimationContent::Dependencies},
+    {"skeleton", &AnimationContent::Dependencies},
 };
 
 const AssetKind* FindKind(std::string_view type) {
@@ -186,6 +189,7 @@ struct Plan {
     CatalogFile catalog;
     std::vector<Bundle> bundles;
     std::set<std::string> addresses, bundleNames;
+    AnimationContent animation;  // checked once every asset is known
 
     std::size_t AddAsset(AssetInfo a, const std::string& where) {
         if (!FindKind(a.type)) throw PackError(where + ": unknown type \"" + a.type + "\"");
@@ -219,7 +223,9 @@ void AddAssetEntry(const rapidjson::Value& a, const fs::path& gameDir, const std
     auto labels = Strings(a, "labels", where);
     std::string file = Str(a, "file", where, false), files = Str(a, "files", where, false);
     std::string addressTpl = Str(a, "address", where, false);
-    for (auto& rel : FilesOf(file, files, gameDir, where)) {
+    std::string generate = Str(a, "generate", where, false);  // made by code, not read
+    auto rels = generate.empty() ? FilesOf(file, files, gameDir, where) : std::vector<std::string>{generate};
+    for (auto& rel : rels) {
         if (rel.find("..") != std::string::npos || fs::path(rel).is_absolute())
             throw PackError(where + ": \"" + rel + "\" must stay inside the game folder");
         AssetInfo info;
@@ -228,8 +234,9 @@ void AddAssetEntry(const rapidjson::Value& a, const fs::path& gameDir, const std
         info.labels = labels;
         info.bundle = bundle.name;  // replaced by the file name once the bundle is written
         info.entry = rel;
-        auto bytes = ReadAll(gameDir / rel);
+        auto bytes = rel == generate ? AnimationContent::Generated(rel, where) : ReadAll(gameDir / rel);
         info.deps = DepsOf(info, bytes);
+        plan.animation.Add(info, bytes);
         bundle.assets.push_back(plan.AddAsset(std::move(info), where + ": " + rel));
         bundle.writer.Add(rel, std::move(bytes));
     }
@@ -354,6 +361,7 @@ Result Pack(const Options& o) {
     for (auto& b : desc["bundles"].GetArray()) AddBundle(b, o.gameDir, plan);
     AddBuiltins(desc, plan);
     CheckReferences(plan);
+    plan.animation.Check();
 
     const std::set<std::string> written = WriteBundles(plan, o);
     Result r;
