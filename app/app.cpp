@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "engine/anim/anim_assets.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
@@ -116,6 +117,7 @@ void App::OpenSound() {
 
 void App::OpenContent() {
     engine::catalog::RegisterMediaTypes();
+    engine::anim::RegisterAnimationTypes();
     RemoteContent::AddressableURL::RegisterProperty();
     std::string contentBase =
         !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");

@@ -6,12 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/anim/bind/bind_anim.h"
 #include "engine/catalog/object_tree.h"
-#include "engine/reflect/registry.h"
 #include "engine/console/bind/bind_console.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/bind/bind_physics.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/bind/bind_render.h"
 #include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
@@ -26,6 +27,7 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     engine::lua::RegisterEngineRender();
     engine::lua::RegisterEngineConsole();
     engine::lua::RegisterEnginePhysics();
+    engine::lua::RegisterEngineAnim();
 
     // Parsed before the scene is switched, so a broken file leaves the current scene as it is.
     auto tree = engine::catalog::ObjectTree::Parse(StartSceneFile(), "scenes/start.json",

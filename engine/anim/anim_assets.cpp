@@ -7,7 +7,6 @@
 #include "engine/anim/ui_skeleton.h"
 #include "engine/anim/world_skeleton.h"
 #include "engine/catalog/asset_types.h"
-#include "engine/catalog/component_registry.h"
 
 namespace engine::anim {
 namespace {
@@ -33,27 +32,6 @@ auto Catalogued(F&& f) {
     }
 }
 
-void SetModel(ModelRoot& r, const std::shared_ptr<Model>& m) {
-    r.SetModel(m);
-}
-void SetController(Animator& a, const std::shared_ptr<AnimatorController>& c) {
-    a.SetController(c);
-}
-template <class T>
-void SetSkeleton(T& t, const std::shared_ptr<SkeletonData>& d) {
-    t.SetSkeleton(d);
-}
-template <class T>
-void SetStartAnimation(T& t, const std::string& name) {
-    t.player().startAnimation = name;
-}
-template <class T>
-void SetStartLoop(T& t, const bool& loop) {
-    t.player().startLoop = loop;
-}
-void SetColor(UISkeleton& s, const Vector4& c) {
-    s.color = c;
-}
 
 }  // namespace
 
@@ -114,23 +92,6 @@ void RegisterAnimationTypes() {
             return data;
         };
     });
-
-    auto& reg = catalog::BuiltinComponents();
-    reg.Register<ModelRoot>("ModelRoot").Property("model", &SetModel);
-    reg.Register<Animator>("Animator")
-        .Property("controller", &SetController)
-        .Field("speed", &Animator::speed);
-    reg.Register<UISkeleton>("UISkeleton")
-        .Property("skeleton", &SetSkeleton<UISkeleton>)
-        .Property("animation", &SetStartAnimation<UISkeleton>)
-        .Property("loop", &SetStartLoop<UISkeleton>)
-        .Property("color", &SetColor)
-        .Field("scale", &UISkeleton::scale);
-    reg.Register<WorldSkeleton>("WorldSkeleton")
-        .Property("skeleton", &SetSkeleton<WorldSkeleton>)
-        .Property("animation", &SetStartAnimation<WorldSkeleton>)
-        .Property("loop", &SetStartLoop<WorldSkeleton>)
-        .Field("scale", &WorldSkeleton::scale);
 }
 
 }  // namespace engine::anim

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/anim_assets.h"
+#include "engine/anim/bind/bind_anim.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/world_skeleton.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
+#include "engine/render/bind/bind_render.h"
 #include "engine/render/mesh_renderer.h"
 #include "tests/engine/catalog/content_fixture.h"
 
@@ -20,6 +22,9 @@ struct GameAnimationContent : ::testing::Test {
     static void SetUpTestSuite() {
         catalog::RegisterMediaTypes();
         anim::RegisterAnimationTypes();
+        // The prefabs name render and animation components, which scene files know from their bindings.
+        lua::RegisterEngineRender();
+        lua::RegisterEngineAnim();
     }
     ScratchDir dir;
     Engine engine;
