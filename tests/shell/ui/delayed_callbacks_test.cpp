@@ -1,6 +1,6 @@
 // Delayed callbacks on an object's WaitExtend (through GameUtils and GameObjectExtend alike): they wait
 // game time, stop with their object, and an action that throws is logged without stopping the others;
-// and get-or-add of components.
+// and get-or-add of components, by type and by registered class name.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "shell/ui/bind/bind_presentation.h"
 #include "shell/ui/game_object_extend.h"
 #include "shell/ui/game_utils_wait.h"
 #include "shell/ui/tweening_exten.h"
@@ -116,6 +117,29 @@ TEST_F(DelayedCallbacksTest, GetOrAddCompontKeepsTheLiveComponentAndReplacesOneB
     EXPECT_EQ(go->GetComponents<TweeningExten>(), std::vector<TweeningExten*>{second});
     EXPECT_THROW(GameObjectExtend::GetOrAddCompont<WaitExtend>(nullptr), std::invalid_argument);
     EXPECT_THROW(GameUtils::WaitForSeconds(nullptr, 1, nullptr), std::invalid_argument);
+}
+
+TEST_F(DelayedCallbacksTest, GetOrAddCompontByNameTakesRegisteredComponentClassesOnly) {
+    RegisterShellPresentation();  // WaitExtend among the registered classes, and engine.Graphic
+
+    engine::Component* added = GameObjectExtend::GetOrAddCompont(go, "WaitExtend");
+    ASSERT_NE(dynamic_cast<WaitExtend*>(added), nullptr);
+    EXPECT_EQ(GameObjectExtend::GetOrAddCompont(go, "WaitExtend"), added);
+    EXPECT_EQ(GameObjectExtend::GetOrAddCompont(go, "engine.Transform"), go->transform());
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"NoSuchThing", "\"NoSuchThing\" is no component class"},
+        {"engine.GameObject", "\"engine.GameObject\" is no component class"},
+        {"engine.Graphic", "engine.Graphic cannot be added"},  // abstract
+    };
+    for (auto [type, message] : refused) {
+        try {
+            GameObjectExtend::GetOrAddCompont(go, type);
+            ADD_FAILURE() << type;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
