@@ -33,6 +33,15 @@ void Finish(engine::Tween tween, engine::GameObject* guarded, ACTION callback) {
     if (callback) tween.OnComplete(std::move(callback));
 }
 
+// The node tweens: one start call of the tween service each, the node's object guarded.
+template <class V>
+void StartNodeTween(const char* operation,
+                    engine::Tween (engine::TweenManager::*start)(engine::Transform*, const V&, float),
+                    engine::Transform* transform, const V& endValue, float duration, ACTION callback) {
+    auto& node = Require(transform, operation);
+    Finish((Tweens(operation).*start)(&node, endValue, duration), node.gameObject(), std::move(callback));
+}
+
 }  // namespace
 
 void GameUtils::DOFadeImage(engine::Image* target, float endValue, float duration, ACTION callback) {
@@ -49,34 +58,31 @@ void GameUtils::DOFadeMaterial(engine::Material* target, float endValue, float d
 
 void GameUtils::DOMove(engine::Transform* transform, engine::Vector3 endValue, float duration,
                        ACTION callback) {
-    auto& node = Require(transform, "DOMove");
-    Finish(Tweens("DOMove").Move(&node, endValue, duration), node.gameObject(), std::move(callback));
+    StartNodeTween("DOMove", &engine::TweenManager::Move, transform, endValue, duration, std::move(callback));
 }
 
 void GameUtils::DOLocalMove(engine::Transform* transform, engine::Vector3 endValue, float duration,
                             ACTION callback) {
-    auto& node = Require(transform, "DOLocalMove");
-    Finish(Tweens("DOLocalMove").LocalMove(&node, endValue, duration), node.gameObject(),
-           std::move(callback));
+    StartNodeTween("DOLocalMove", &engine::TweenManager::LocalMove, transform, endValue, duration,
+                   std::move(callback));
 }
 
 void GameUtils::DORotate(engine::Transform* transform, engine::Vector3 endValue, float duration,
                          ACTION callback) {
-    auto& node = Require(transform, "DORotate");
-    Finish(Tweens("DORotate").Rotate(&node, endValue, duration), node.gameObject(), std::move(callback));
+    StartNodeTween("DORotate", &engine::TweenManager::Rotate, transform, endValue, duration,
+                   std::move(callback));
 }
 
 void GameUtils::DORotateQuaternion(engine::Transform* transform, engine::Quaternion endValue, float duration,
                                    ACTION callback) {
-    auto& node = Require(transform, "DORotateQuaternion");
-    Finish(Tweens("DORotateQuaternion").RotateQuaternion(&node, endValue, duration), node.gameObject(),
-           std::move(callback));
+    StartNodeTween("DORotateQuaternion", &engine::TweenManager::RotateQuaternion, transform, endValue,
+                   duration, std::move(callback));
 }
 
 void GameUtils::DOScale(engine::Transform* transform, engine::Vector3 endValue, float duration,
                         ACTION callback) {
-    auto& node = Require(transform, "DOScale");
-    Finish(Tweens("DOScale").Scale(&node, endValue, duration), node.gameObject(), std::move(callback));
+    StartNodeTween("DOScale", &engine::TweenManager::Scale, transform, endValue, duration,
+                   std::move(callback));
 }
 
 void GameUtils::DOKill(engine::Transform* transform, bool complete) {

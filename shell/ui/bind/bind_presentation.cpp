@@ -21,7 +21,6 @@
 #include "shell/ui/game_utils_random.h"
 #include "shell/ui/game_utils_tween.h"
 #include "shell/ui/game_utils_ui.h"
-#include "shell/ui/game_utils_wait.h"
 #include "shell/ui/sprite_download.h"
 #include "shell/ui/tweening_exten.h"
 #include "shell/ui/wait_extend.h"
@@ -88,6 +87,27 @@ engine::Object* LiveObject(const AnyValue& v) {
     return o ? *o : nullptr;
 }
 
+// GameUtils and GameObjectExtend carry the same three delayed-callback operations.
+template <class T>
+void AddDelayedCallbacks(engine::lua::ClassBuilder<T> table) {
+    table
+        .Static("WaitForSeconds",
+                [](GameObject* go, float seconds, std::function<void()> action) {
+                    return HandleNumber(GameObjectExtend::WaitForSeconds(go, seconds, std::move(action)));
+                })
+        .Params({"go", "seconds", "action"})
+        .Doc(
+            "Calls action after seconds of game time, unless the object goes first; returns the sequence's "
+            "handle.")
+        .Static("StopCoroutine",
+                [](GameObject* go, std::int64_t ie) { GameObjectExtend::StopCoroutine(go, HandleOf(ie)); })
+        .Params({"go", "ie"})
+        .Doc("Stops the delayed callback of that handle.")
+        .Static("StopAllCoroutines", &GameObjectExtend::StopAllCoroutines)
+        .Params({"go"})
+        .Doc("Stops every delayed callback of the object.");
+}
+
 void RegisterGameUtils() {
     GameUtilsClass()
         .Static("DOFadeImage", &GameUtils::DOFadeImage, Defaults(ACTION()))
@@ -128,21 +148,6 @@ void RegisterGameUtils() {
         .Static("SetAnimatorTrigger", &GameUtils::SetAnimatorTrigger)
         .Params({"go", "name"})
         .Doc("Sets the trigger name on the object's animator; nothing without an animator.")
-        .Static("WaitForSeconds",
-                [](GameObject* go, float seconds, std::function<void()> action) {
-                    return HandleNumber(GameUtils::WaitForSeconds(go, seconds, std::move(action)));
-                })
-        .Params({"go", "seconds", "action"})
-        .Doc(
-            "Calls action after seconds of game time, unless the object goes first; returns the sequence's "
-            "handle.")
-        .Static("StopCoroutine",
-                [](GameObject* go, std::int64_t ie) { GameUtils::StopCoroutine(go, HandleOf(ie)); })
-        .Params({"go", "ie"})
-        .Doc("Stops the delayed callback of that handle.")
-        .Static("StopAllCoroutines", &GameUtils::StopAllCoroutines)
-        .Params({"go"})
-        .Doc("Stops every delayed callback of the object.")
         .Static("StringFormat", &Format)
         .Params({"format", "objs"})
         .Doc("Composite formatting: {index[,alignment][:format]} items replaced by the arguments.")
@@ -196,30 +201,16 @@ void RegisterCore() {
 
 void RegisterGameObjectExtend() {
     using GetByName = engine::Component* (*)(GameObject*, const std::string&);
-    engine::lua::Class<GameObjectExtend>("GameObjectExtend")
-        .Doc("Helpers on scene objects: get-or-add of a component, and delayed callbacks.")
+    auto table = engine::lua::Class<GameObjectExtend>("GameObjectExtend");
+    table.Doc("Helpers on scene objects: get-or-add of a component, and delayed callbacks.")
         .Static("GetOrAddCompont", static_cast<GetByName>(&GameObjectExtend::GetOrAddCompont))
         .Params({"go", "type"})
         .Doc("The object's component of the class named type; one is added when it has none.")
         .Static("GetOrAddCompont", [](const std::string& type,
                                       GameObject* go) { return GameObjectExtend::GetOrAddCompont(go, type); })
         .Params({"type", "go"})
-        .Doc("The same with the class name first.")
-        .Static("WaitForSeconds",
-                [](GameObject* go, float seconds, std::function<void()> action) {
-                    return HandleNumber(GameObjectExtend::WaitForSeconds(go, seconds, std::move(action)));
-                })
-        .Params({"go", "seconds", "action"})
-        .Doc(
-            "Calls action after seconds of game time, unless the object goes first; returns the sequence's "
-            "handle.")
-        .Static("StopCoroutine",
-                [](GameObject* go, std::int64_t ie) { GameObjectExtend::StopCoroutine(go, HandleOf(ie)); })
-        .Params({"go", "ie"})
-        .Doc("Stops the delayed callback of that handle.")
-        .Static("StopAllCoroutines", &GameObjectExtend::StopAllCoroutines)
-        .Params({"go"})
-        .Doc("Stops every delayed callback of the object.");
+        .Doc("The same with the class name first.");
+    AddDelayedCallbacks(table);
 }
 
 void RegisterComponents() {
@@ -247,6 +238,7 @@ void RegisterShellPresentation() {
     registry.NameType<ColorValue>("Color");
 
     RegisterGameUtils();
+    AddDelayedCallbacks(GameUtilsClass());
     RegisterCore();
     RegisterGameObjectExtend();
     RegisterComponents();
