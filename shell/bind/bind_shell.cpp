@@ -6,6 +6,7 @@
 #include "shell/devices/bind/bind_devices.h"
 #include "shell/diag/bind/bind_diag.h"
 #include "shell/input/bind/bind_input.h"
+#include "shell/level/bind/bind_level.h"
 #include "shell/net/bind/bind_net.h"
 
 void RegisterShellBindings() {
@@ -15,5 +16,6 @@ void RegisterShellBindings() {
     RegisterShellNet();
     RegisterShellDiag();
     RegisterShellInput();
+    RegisterShellLevel();
     RegisterShellBoot();
 }

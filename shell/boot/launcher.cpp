@@ -56,6 +56,10 @@ engine::GameObject* Launcher::SimulatedHostLayer() {
     return FakeAdsCanvas.Get();
 }
 
+::InputManager* Launcher::Input() {
+    return inputManager.Get();
+}
+
 void Launcher::Start() {
     engine::log::Info("Launcher:Start");
     // The boot object is the service registry for the whole run, and the user interface root holds

@@ -90,6 +90,7 @@ public:
     engine::GameObject* SimulatedHostLayer() override;
     const ACTION_STRING& HostEventHandler() override { return _LuaFuncDevicesEvent; }
     AssetLoadState AssetLoads() override { return {addressTask, curKey, preloadQueue}; }
+    ::InputManager* Input() override;
 
 private:
     void OnAllDone();
