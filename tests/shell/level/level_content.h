@@ -11,6 +11,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
 #include "engine/physics/bind/bind_physics.h"
+#include "engine/render/bind/bind_render.h"
 #include "shell/level/bind/bind_level.h"
 #include "tests/engine/catalog/content_fixture.h"
 #include "tests/shell/level/level_rig.h"
@@ -46,6 +47,7 @@ protected:
     static void SetUpTestSuite() {
         RegisterShellLevel();
         engine::lua::RegisterEnginePhysics();
+        engine::lua::RegisterEngineRender();  // cameras and lights of the scenes
         engine::catalog::RegisterMediaTypes();
     }
 

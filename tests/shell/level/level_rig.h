@@ -67,7 +67,7 @@ protected:
         engine::Screen::SetSize(kScreen, kScreen);
         engine.time().fixedDeltaTime = kStep;
         UsePointer(false);
-        services.inputManager = &manager;
+        services.inputManager = manager.get();
         scene = engine.activeScene();
 
         // Straight down from 10 above the origin: x to the right, z up the screen.
@@ -94,9 +94,9 @@ protected:
         }
         touch_ = touch;
         if (touch)
-            manager.input = std::make_unique<TouchInput>();
+            manager->input = std::make_unique<TouchInput>();
         else
-            manager.input = std::make_unique<MouseInput>();
+            manager->input = std::make_unique<MouseInput>();
     }
 
     // One frame of one physics step, with the pointer doing `act` at `at`.
@@ -182,7 +182,7 @@ protected:
     engine::PhysicsWorld world;
     std::unique_ptr<engine::Input> input;
     engine::ScriptedInputSource* script = nullptr;
-    InputManager manager{std::make_unique<MouseInput>(), nullptr};
+    std::unique_ptr<InputManager> manager = std::make_unique<InputManager>(std::make_unique<MouseInput>(), nullptr);
     TestServices services;
     engine::Scene* scene = nullptr;
     engine::Camera* camera = nullptr;
