@@ -97,9 +97,8 @@ engine::Co LevelGen::GenRun(std::vector<std::string> genData, int ObjId, ACTION_
         }
         GameObject* anchor = genPos.Get();
         if (!anchor) throw std::logic_error("LevelGen.Gen needs genPos as the anchor");
-        auto handle = Catalog().InstantiateAsync(kKeyPrefix + genData[i],
-                                                 anchor->transform()->position() + offset, rotation, nullptr,
-                                                 true);
+        auto handle = Catalog().InstantiateAsync(
+            kKeyPrefix + genData[i], anchor->transform()->position() + offset, rotation, nullptr, true);
         handles.push_back(handle);
         handle.Completed([self = engine::Ref<LevelGen>(this), entry = genData[i], id, isGuide,
                           OnGen](engine::catalog::AsyncOperationHandle h) {
@@ -107,9 +106,10 @@ engine::Co LevelGen::GenRun(std::vector<std::string> genData, int ObjId, ACTION_
             if (!go) return;  // the catalog has reported why
             // An object that arrives after its generator went is still named and reported.
             const LevelGen* gen = self.Get();
-            Spawned(*go, entry, id, isGuide,
-                    gen ? gen->IgnoreLayer : engine::Engine::Current()->layers().NameToLayer("Ignore Raycast"),
-                    OnGen);
+            Spawned(
+                *go, entry, id, isGuide,
+                gen ? gen->IgnoreLayer : engine::Engine::Current()->layers().NameToLayer("Ignore Raycast"),
+                OnGen);
         });
         co_await engine::NextPhysicsStep();
     }

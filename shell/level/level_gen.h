@@ -37,12 +37,12 @@ public:
     // The generator of the level being played: the last one created, until Destroy(). A weak handle,
     // so it reads as nothing once its component is gone.
     static inline engine::Ref<LevelGen> Instance;
-    engine::Ref<engine::GameObject> genPos;  // the anchor of spawning, shuffling and respawning
+    engine::Ref<engine::GameObject> genPos;               // the anchor of spawning, shuffling and respawning
     std::vector<engine::Ref<engine::Collider>> CheckBox;  // the play area: box and sphere colliders
-    int layerMask = 0;     // the layer "Default": all the pick ray sees
-    int raycastlayer = 0;  // the number of "Default", given back by EnClick
-    int IgnoreLayer = 0;   // the number of "Ignore Raycast", given by DisClick
-    std::shared_ptr<engine::Shader> selectShader;  // "Custom/VokSelect"
+    int layerMask = 0;                                    // the layer "Default": all the pick ray sees
+    int raycastlayer = 0;                                 // the number of "Default", given back by EnClick
+    int IgnoreLayer = 0;                                  // the number of "Ignore Raycast", given by DisClick
+    std::shared_ptr<engine::Shader> selectShader;         // "Custom/VokSelect"
     int _OutlineWidth = 0, _OutlineColor = 0, _LightColor = 0, _MaskColor = 0;  // its property ids
     int _MaskTex_ST = 0;  // resolved for "_MaskTex", never set
 

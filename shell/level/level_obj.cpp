@@ -20,7 +20,6 @@
 using engine::Quaternion;
 using engine::Vector3;
 
-
 namespace {
 
 constexpr float kFullTurnAndAQuarter = 450.0f;  // degrees a shuffled object orbits the anchor
@@ -331,7 +330,9 @@ void LevelObj::SetUniformScale(float s) {
 
 engine::Rigidbody& LevelObj::Body(const char* need) {
     auto* rb = gameObject()->GetComponent<engine::Rigidbody>();
-    if (!rb) throw std::logic_error(gameObject()->Name() + ": LevelObj needs a Rigidbody on its object for " + need);
+    if (!rb)
+        throw std::logic_error(gameObject()->Name() + ": LevelObj needs a Rigidbody on its object for " +
+                               need);
     return *rb;
 }
 

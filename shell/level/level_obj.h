@@ -45,8 +45,9 @@ public:
     };
 
     // --- tuning, shared by every level object
-    static inline float InitSize = 0.2f;  // scale at the start of the growth; what DaLuan2 keeps of the distance
-    static inline float time = 1;         // length of the growth (the generator also waits this long)
+    // Scale at the start of the growth; also the share of its distance a shuffled object keeps.
+    static inline float InitSize = 0.2f;
+    static inline float time = 1;  // length of the growth (the generator also waits this long)
     static inline float daLuanTime1 = 1;
     static inline float daLuanTime2 = 0.2f;
     static inline float daLuanTime3 = 0.7f;
@@ -66,7 +67,7 @@ private:
     float curTime = 0;  // physics time since the clock was last reset
 
 public:
-    int ObjId = 0;       // the generator's base id plus the entry's index; reported on a click
+    int ObjId = 0;        // the generator's base id plus the entry's index; reported on a click
     std::string ObjType;  // the generation entry the object was made from
 
 private:

@@ -35,10 +35,11 @@ void LevelGen::Check() {
         if (!camera) throw std::logic_error("LevelGen picking needs a main camera");
         const engine::Vector2 at = pointer->mousePosition();
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(camera->ScreenPointToRay(engine::Vector3(at, 0)), kPickDistance, layerMask,
-                                      hit)) {
+        if (!engine::Physics::Raycast(camera->ScreenPointToRay(engine::Vector3(at, 0)), kPickDistance,
+                                      layerMask, hit)) {
             SetSelectGameObject(nullptr);
-        } else if (engine::Rigidbody* rb = hit.rigidbody.Get(); rb && rb->gameObject() != selectGameObject.Get()) {
+        } else if (engine::Rigidbody* rb = hit.rigidbody.Get();
+                   rb && rb->gameObject() != selectGameObject.Get()) {
             // With colliders in a template's children, the pick is the object that carries the body.
             SetSelectGameObject(rb->gameObject());
         }

@@ -93,7 +93,8 @@ TEST_F(BindLevelTest, ScriptsShareTheTuningAndHearClicksAsNumbers) {
         local gen = LevelGen.Instance
         assert(gen.genCount == 33 and gen.layerMask == 1)
         gen:BeginCheck(function(id) clicked = id; kind = math.type(id) end)
-    )", "t");
+    )",
+                 "t");
     EXPECT_EQ(LevelObj::time, 2);
 
     Frame(Act::Down, ScreenOf(piece));

@@ -32,8 +32,8 @@ inline void WriteLevelObjects(const fs::path& game) {
         {"type": "BoxCollider"}, {"type": "Rigidbody"})";
     WriteText(game / "objs/Cube.json", std::string(R"({"root": {"name": "Cube", "components": [)") + body +
                                            R"(, {"type": "LevelObj"}]}})");
-    WriteText(game / "objs/Plain.json", std::string(R"({"root": {"name": "Plain", "components": [)") + body +
-                                            "]}}");
+    WriteText(game / "objs/Plain.json",
+              std::string(R"({"root": {"name": "Plain", "components": [)") + body + "]}}");
 }
 
 // The game's own content folder.

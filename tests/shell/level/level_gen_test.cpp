@@ -62,7 +62,7 @@ TEST_F(LevelGenTest, GuideRunStandsInAGridOfThreeColumnsUnpickable) {
     gen->Gen(std::vector<std::string>(7, "Cube"), 0, Record(), true, Finished());
     ASSERT_TRUE(Pump([&] { return finishedAt != 0; }));
     ASSERT_EQ(reports.size(), 7u);
-    const Vector3 offsets[] = {{-1.5f, 0, 1.5f}, {0, 0, 1.5f}, {1.5f, 0, 1.5f}, {-1.5f, 0, 0},
+    const Vector3 offsets[] = {{-1.5f, 0, 1.5f}, {0, 0, 1.5f}, {1.5f, 0, 1.5f},  {-1.5f, 0, 0},
                                {0, 0, 0},        {1.5f, 0, 0}, {-1.5f, 0, -1.5f}};
     for (const Report& r : reports) {
         SCOPED_TRACE(r.id);
@@ -134,10 +134,13 @@ TEST_F(LevelGenTest, DestroyClearsTheInstanceEndsTheRunAndReleasesTheHeap) {
 
 TEST_F(LevelGenTest, ShuffleMovesOnlyObjectsWaitingInTheHeap) {
     Floor();
-    gen->Gen({"Cube", "Cube"}, 0, [&](GameObject* go) {
-        Record()(go);
-        if (Obj(go)->ObjId == 1) Obj(go)->Init();  // the other one is never started
-    }, false);
+    gen->Gen(
+        {"Cube", "Cube"}, 0,
+        [&](GameObject* go) {
+            Record()(go);
+            if (Obj(go)->ObjId == 1) Obj(go)->Init();  // the other one is never started
+        },
+        false);
     ASSERT_TRUE(Pump([&] { return reports.size() == 2; }));
     LevelObj* waiting = Obj(GameObject::Find("Cube1"));
     LevelObj* idle = Obj(GameObject::Find("Cube0"));

@@ -87,7 +87,7 @@ TEST_F(LevelObjTest, WaitingObjectOutsideThePlayAreaIsPutBackNearTheAnchor) {
         EXPECT_EQ(lines[1].text, "(30.00, 1.50, -4.00)");
         EXPECT_LE(glm::distance(At(go), Vector3(0, 1, 0)), 1.0f);
         EXPECT_EQ(Obj(go)->State(), State::Init);
-        EXPECT_FLOAT_EQ(Scale(go), LevelObj::InitSize);  // shown small for one step
+        EXPECT_FLOAT_EQ(Scale(go), LevelObj::InitSize);                     // shown small for one step
         EXPECT_TRUE(go->GetComponent<engine::Rigidbody>()->isKinematic());  // settings left alone
 
         // The clock is long past the growth: full size and waiting again in the next step, where the
@@ -148,7 +148,7 @@ TEST_F(LevelObjTest, FlightRisesTurnsAndShrinksThenDropsIntoTheSlot) {
     Steps(1);
     LevelObj* obj = Obj(go);
     const float m = obj->SlotScale();  // the unit cube: 0.45
-    obj->FlyToPos(Vector3(3, 1, 0));    // d = 1 - 0 + 2 = 3: the rise ends a third of the way back
+    obj->FlyToPos(Vector3(3, 1, 0));   // d = 1 - 0 + 2 = 3: the rise ends a third of the way back
     const Vector3 top(2, 2, 0);
 
     Steps(5);  // halfway through the 0.2 s of the rise
@@ -321,8 +321,8 @@ TEST_F(WanderTest, IdleSwapsBodyAndCollidersForOneBallAndRestartsThePause) {
 TEST_F(WanderTest, WalkFacesBySignOfItsXAndEndsAWalkOfNoLengthAtOnce) {
     struct Case {
         const char* what;
-        Vector3 offset;     // from the walk's target
-        Vector3 facing;     // Euler angles on entering the walk
+        Vector3 offset;  // from the walk's target
+        Vector3 facing;  // Euler angles on entering the walk
         bool keepsFacing;
     };
     const Vector3 tilted(10, 20, 30);

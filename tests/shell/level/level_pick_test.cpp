@@ -36,7 +36,9 @@ protected:
     bool Highlighted(const GameObject* go) const {
         return go->GetComponent<engine::MeshRenderer>()->sharedMaterial()->shader() == gen->selectShader;
     }
-    bool Kinematic(const GameObject* go) const { return go->GetComponent<engine::Rigidbody>()->isKinematic(); }
+    bool Kinematic(const GameObject* go) const {
+        return go->GetComponent<engine::Rigidbody>()->isKinematic();
+    }
     float Height(const GameObject* go) const { return go->transform()->position().y; }
 
     const Vector2 offFloor = ScreenOf(Vector3(5, 0, 5));
@@ -84,7 +86,8 @@ TEST_F(LevelPickTest, InTheReleaseFrameOnlyAFingerCastsTheRayAgain) {
         bool overB;
         bool reported;
     };
-    const Case cases[] = {{false, true, true}, {false, false, true}, {true, true, true}, {true, false, false}};
+    const Case cases[] = {
+        {false, true, true}, {false, false, true}, {true, true, true}, {true, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.touch ? "finger" : "mouse") << (c.overB ? " over B" : " off"));
         UsePointer(c.touch);
@@ -186,8 +189,10 @@ TEST_F(LevelPickTest, FirstPickGameObjectIsTheFrontUserInterfaceElement) {
     };
     const engine::UIRect outer = back->GetComponent<engine::RectTransform>()->screenRect();
     EXPECT_EQ(gen->GetFirstPickGameObject(centre(front)), front);
-    EXPECT_EQ(gen->GetFirstPickGameObject(Vector2(outer.x + outer.width - 1, outer.y + outer.height - 1)), back);
-    EXPECT_EQ(gen->GetFirstPickGameObject(Vector2(outer.x + outer.width + 1, outer.y + outer.height + 1)), nullptr);
+    EXPECT_EQ(gen->GetFirstPickGameObject(Vector2(outer.x + outer.width - 1, outer.y + outer.height - 1)),
+              back);
+    EXPECT_EQ(gen->GetFirstPickGameObject(Vector2(outer.x + outer.width + 1, outer.y + outer.height + 1)),
+              nullptr);
 
     // A press over the interface still picks what lies under it.
     back->GetComponent<engine::RectTransform>()->sizeDelta = {4000, 4000};

@@ -54,7 +54,8 @@ TEST_F(LevelRenderTest, HeapAndHighlightedPick) {
     std::vector<GameObject*> heap;
     bool finished = false;
     g->Gen(
-        entries, 0, [&](GameObject* go) {
+        entries, 0,
+        [&](GameObject* go) {
             Obj(go)->Init();
             heap.push_back(go);
         },
@@ -63,11 +64,13 @@ TEST_F(LevelRenderTest, HeapAndHighlightedPick) {
     Steps(300);
     const engine::PixelImage before = Shot("level_heap");
 
-    // Press on the highest object near the middle of the heap (nothing lies over it), and keep the finger there.
+    // Press on the highest object near the middle of the heap (nothing lies over it), and keep the finger
+    // there.
     GameObject* target = nullptr;
     for (GameObject* go : heap) {
         const Vector3 p = go->transform()->position();
-        if (glm::length(Vector2(p.x, p.z)) < 2 && (!target || p.y > target->transform()->position().y)) target = go;
+        if (glm::length(Vector2(p.x, p.z)) < 2 && (!target || p.y > target->transform()->position().y))
+            target = go;
     }
     ASSERT_NE(target, nullptr);
     g->BeginCheck([](int) {});

@@ -39,11 +39,14 @@ constexpr float kStep = 0.02f;
 // The shared tuning values as a test found them, put back when it ends.
 struct TuningGuard {
     static std::array<float*, 15> Fields() {
-        return {&LevelObj::InitSize,        &LevelObj::time,            &LevelObj::daLuanTime1,
-                &LevelObj::daLuanTime2,     &LevelObj::daLuanTime3,     &LevelObj::walkSpeed,
-                &LevelObj::fly1Time,        &LevelObj::fly2Time,        &LevelObj::moveToPosTime,
-                &LevelObj::selectIdleTime1, &LevelObj::selectIdleTime2, &LevelObj::idleTime1,
-                &LevelObj::idleTime2,       &LevelObj::OutlineWidth,    &LevelObj::maxScale};
+        return {&LevelObj::InitSize,        &LevelObj::time,
+                &LevelObj::daLuanTime1,     &LevelObj::daLuanTime2,
+                &LevelObj::daLuanTime3,     &LevelObj::walkSpeed,
+                &LevelObj::fly1Time,        &LevelObj::fly2Time,
+                &LevelObj::moveToPosTime,   &LevelObj::selectIdleTime1,
+                &LevelObj::selectIdleTime2, &LevelObj::idleTime1,
+                &LevelObj::idleTime2,       &LevelObj::OutlineWidth,
+                &LevelObj::maxScale};
     }
     std::array<float, 15> saved{};
     engine::Color colours[3] = {LevelObj::OutlineColor, LevelObj::LightColor, LevelObj::MaskColor};
@@ -182,7 +185,8 @@ protected:
     engine::PhysicsWorld world;
     std::unique_ptr<engine::Input> input;
     engine::ScriptedInputSource* script = nullptr;
-    std::unique_ptr<InputManager> manager = std::make_unique<InputManager>(std::make_unique<MouseInput>(), nullptr);
+    std::unique_ptr<InputManager> manager =
+        std::make_unique<InputManager>(std::make_unique<MouseInput>(), nullptr);
     TestServices services;
     engine::Scene* scene = nullptr;
     engine::Camera* camera = nullptr;

@@ -9,7 +9,7 @@
 namespace leveltest {
 namespace {
 
-const std::vector<std::string> kShapes = {"Ball", "Box", "Can",  "Cone",    "Mushroom",
+const std::vector<std::string> kShapes = {"Ball", "Box",  "Can",     "Cone", "Mushroom",
                                           "Pill", "Ring", "Snowman", "Step"};
 
 class LevelSceneTest : public CatalogLevelTest {
@@ -40,7 +40,8 @@ TEST_F(LevelSceneTest, HeapOfThirtyThreeSettlesInTheBowlWithoutLeavingThePlayAre
     bool finished = false;
     engine::log::Capture log;
     g->Gen(
-        entries, 1000, [&](GameObject* go) {
+        entries, 1000,
+        [&](GameObject* go) {
             Obj(go)->Init();
             heap.push_back(Obj(go));
         },

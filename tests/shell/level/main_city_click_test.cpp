@@ -1,11 +1,11 @@
 // Tap picking in the main city: one ray per release, the collider's own object reported, only the layer
 // "Default" within 40 units, whatever the user interface shows over it.
+#include "shell/level/main_city_click.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/input/event_system_ui.h"
-#include "shell/level/main_city_click.h"
 #include "tests/shell/level/level_rig.h"
 
 namespace leveltest {
@@ -59,7 +59,7 @@ TEST_F(MainCityClickTest, ReleaseReportsTheColliderUnderThePointer) {
     const Vector2 atShop = ScreenOf(shop), atTop = ScreenOf(Vector3(2, 1, 0));
     EXPECT_EQ(Tap(atShop, atShop), V{"Shop"});
     EXPECT_EQ(Tap(atShop, atTop), V{"Top"});  // where the finger lifts; the child, not the body
-    EXPECT_EQ(Tap(atShop, ScreenOf(Vector3(0, 0, 2))), V{});  // another layer
+    EXPECT_EQ(Tap(atShop, ScreenOf(Vector3(0, 0, 2))), V{});     // another layer
     EXPECT_EQ(Tap(atShop, ScreenOf(Vector3(0, -35, -2))), V{});  // past 40 units
 
     UsePointer(true);
@@ -79,7 +79,8 @@ TEST_F(MainCityClickTest, ReleaseOverThePanelStillReportsTheBuildingBehindIt) {
     panel->AddComponent<engine::Image>();
     scene->CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
     // The input manager of a real boot, asking that event system.
-    manager = std::make_unique<InputManager>(std::make_unique<MouseInput>(), std::make_shared<EventSystemPointerUi>());
+    manager = std::make_unique<InputManager>(std::make_unique<MouseInput>(),
+                                             std::make_shared<EventSystemPointerUi>());
     services.inputManager = manager.get();
     Steps(1);
     std::vector<engine::RaycastResult> over;

@@ -38,17 +38,18 @@ TEST(PlayArea, BoxesByWorldBoundsAndSpheresByObjectPositionAndLocalXScale) {
 
     auto* mesh = s->CreateGameObject("Mesh")->AddComponent<engine::MeshCollider>();
 
-    const std::vector<engine::Ref<engine::Collider>> area = {engine::Ref<engine::Collider>(), mesh, box, ball};
+    const std::vector<engine::Ref<engine::Collider>> area = {engine::Ref<engine::Collider>(), mesh, box,
+                                                             ball};
     struct Case {
         Vector3 at;
         bool inside;
     };
     const Case cases[] = {
-        {{0, 0, 0}, true},     {{1.4f, 0, 1.3f}, true},   // inside the bounds, outside the turned box
+        {{0, 0, 0}, true},      {{1.4f, 0, 1.3f}, true},  // inside the bounds, outside the turned box
         {{1.5f, 0, 0}, false},  {{0, 1.1f, 0}, false},
-        {{11.9f, 0, 0}, true},  {{10, 1.9f, 0}, true},     // y scale plays no part
+        {{11.9f, 0, 0}, true},  {{10, 1.9f, 0}, true},   // y scale plays no part
         {{12.1f, 0, 0}, false}, {{13.5f, 0, 0}, false},  // where the centre offset would put it
-        {{10, 0, 2.0f}, false},                             // strictly closer than the radius
+        {{10, 0, 2.0f}, false},                          // strictly closer than the radius
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y << ", " << c.at.z);
