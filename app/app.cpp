@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/boot_watch.h"
 #include "app/main_loop.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
@@ -66,11 +67,13 @@ App::App(const AppOptions& options)
       data_(OpenDataFolder(options)),
       config_(LoadConfig(options)),
       hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
-    OpenWindow();
-    OpenSound();
-    OpenContent();
-    StartHost();
-    Boot();
+    timeline_.Time("window and GL", [this] { OpenWindow(); });
+    timeline_.Time("audio and settings store", [this] { OpenSound(); });
+    timeline_.Time("catalog", [this] { OpenContent(); });
+    timeline_.Time("host and start scene", [this] {
+        StartHost();
+        Boot();
+    });
 }
 
 App::~App() {
@@ -170,7 +173,7 @@ void App::Boot() {
     }
 }
 
-RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
+RunSummary App::Run(const ProcessStart& started) {
     engine::Engine& e = core_.engine();
     Launcher& launcher = *core_.boot();
     std::uint64_t frames = options_.frames;
@@ -186,27 +189,30 @@ RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
 
     engine::log::Info(std::string("running ") + (options_.headless ? "headless" : "in a window") +
                       (frames ? ", " + std::to_string(frames) + " frames" : ""));
+    // Before the first frame: what happened before main, and between main and the first timed step
+    // (the command line, the data folder, the configuration).
+    BootTimeline before;
+    before.Add("process start to main", started.process, started.main);
+    if (!timeline_.empty())
+        before.Add("command line and configuration", started.main, timeline_.firstStart());
+
     LoopOptions loop;
     loop.frames = frames;
     loop.targetFps = options_.fps;
+    BootWatch watch(launcher, catalog_.get(), timeline_);
+    loop.stopWhen = [&] { return watch.AfterFrame() && options_.quitOnTakeover; };
     RunSummary summary;
-    auto tookOver = [&launcher] { return launcher.gameObject()->GetComponent<Script>() != nullptr; };
-    loop.stopWhen = [&] {
-        if (!summary.bootMs && tookOver()) {
-            summary.bootMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
-                    .count();
-            return options_.quitOnTakeover;
-        }
-        return false;
-    };
     summary.frames = RunMainLoop(e, loop);
     e.Quit();
 
     summary.host = HostModeName(hostMode_);
     summary.tasksComplete = launcher.parallelTask().isComplete;
     summary.loadingBar = launcher.loadingFillBar ? launcher.loadingFillBar->fillAmount() : 0.0f;
-    summary.tookOver = tookOver();
+    summary.tookOver = watch.tookOver();
+    if (auto takeover = watch.takeover())
+        summary.bootMs = std::chrono::duration<double, std::milli>(*takeover - started.process).count();
+    summary.bootSplit = before.Since(started.process);
+    for (BootStep& step : timeline_.Since(started.process)) summary.bootSplit.push_back(std::move(step));
     summary.screenshot = options_.screenshot;
     summary.screenshotWritten = shotWritten_;
     return summary;

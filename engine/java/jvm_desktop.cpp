@@ -44,8 +44,8 @@ const JvmLibrary& OpenJvmLibrary() {
     auto create = reinterpret_cast<CreateJavaVMFn>(dlsym(handle, "JNI_CreateJavaVM"));
     auto created = reinterpret_cast<GetCreatedJavaVMsFn>(dlsym(handle, "JNI_GetCreatedJavaVMs"));
     if (!create || !created)
-        throw JavaException(std::string(VOK_JVM_LIBRARY) + " has no JNI_CreateJavaVM or JNI_GetCreatedJavaVMs",
-                            "");
+        throw JavaException(
+            std::string(VOK_JVM_LIBRARY) + " has no JNI_CreateJavaVM or JNI_GetCreatedJavaVMs", "");
     lib.created = created;
     lib.create = create;
     return lib;
