@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long the boot's frames may run unpaced; a boot on loopback takes a small part of it.
+constexpr auto kBootSprintLimit = std::chrono::seconds(2);
+
 fs::path DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "vok";
     if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "vok";
@@ -201,6 +204,10 @@ RunSummary App::Run(const ProcessStart& started) {
     loop.targetFps = options_.fps;
     BootWatch watch(launcher, catalog_.get(), timeline_);
     loop.stopWhen = [&] { return watch.AfterFrame() && options_.quitOnTakeover; };
+    // The boot's frames run unpaced, but a boot that takes long (a slow network) goes back to the
+    // frame rate rather than keep a processor busy drawing the loading screen.
+    const auto sprintEnd = std::chrono::steady_clock::now() + kBootSprintLimit;
+    loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
     RunSummary summary;
     summary.frames = RunMainLoop(e, loop);
     e.Quit();

@@ -47,8 +47,10 @@ public:
     App& operator=(const App&) = delete;
 
     // Steps the engine from the real clock until the frame count, a quit request, the screenshot or
-    // (with --quit-on-takeover) the takeover ends the run. `started` is when the process and main
-    // began: the boot's time and its split count from the process's start.
+    // (with --quit-on-takeover) the takeover ends the run. The boot's frames follow each other without
+    // waiting for the frame period until the takeover (a loading screen has nothing to show between
+    // them), paced from then on. `started` is when the process and main began: the boot's time and
+    // its split count from the process's start.
     RunSummary Run(const ProcessStart& started);
 
 private:
