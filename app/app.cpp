@@ -70,6 +70,7 @@ App::App(const AppOptions& options)
       data_(OpenDataFolder(options)),
       config_(LoadConfig(options)),
       hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
+    timeline_.Add("engine, physics world, HTTP client", coreStart_, BootTimeline::Clock::now());
     timeline_.Time("window and GL", [this] { OpenWindow(); });
     timeline_.Time("audio and settings store", [this] { OpenSound(); });
     timeline_.Time("catalog", [this] { OpenContent(); });

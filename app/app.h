@@ -67,6 +67,7 @@ private:
     bool shotWritten_ = false;
     BootTimeline timeline_;  // the steps before the first frame, then the boot's frames
 
+    BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_
     AppCore core_;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::RenderSystem> render_;
