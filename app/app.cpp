@@ -74,10 +74,8 @@ App::App(const AppOptions& options)
     timeline_.Time("window and GL", [this] { OpenWindow(); });
     timeline_.Time("audio and settings store", [this] { OpenSound(); });
     timeline_.Time("catalog", [this] { OpenContent(); });
-    timeline_.Time("host and start scene", [this] {
-        StartHost();
-        Boot();
-    });
+    timeline_.Time("host", [this] { StartHost(); });
+    timeline_.Time("start scene", [this] { Boot(); });
 }
 
 App::~App() {
