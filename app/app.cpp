@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/boot_watch.h"
 #include "app/main_loop.h"
 #include "engine/anim/anim_assets.h"
 #include "engine/audio/audio_device.h"
@@ -28,6 +29,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long the boot's frames may run unpaced; a boot on loopback takes a small part of it.
+constexpr auto kBootSprintLimit = std::chrono::seconds(2);
 
 fs::path DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "vok";
@@ -67,11 +71,12 @@ App::App(const AppOptions& options)
       data_(OpenDataFolder(options)),
       config_(LoadConfig(options)),
       hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
-    OpenWindow();
-    OpenSound();
-    OpenContent();
-    StartHost();
-    Boot();
+    timeline_.Add("engine, physics world, HTTP client", coreStart_, BootTimeline::Clock::now());
+    timeline_.Time("window and GL", [this] { OpenWindow(); });
+    timeline_.Time("audio and settings store", [this] { OpenSound(); });
+    timeline_.Time("catalog", [this] { OpenContent(); });
+    timeline_.Time("host", [this] { StartHost(); });
+    timeline_.Time("start scene", [this] { Boot(); });
 }
 
 App::~App() {
@@ -172,7 +177,7 @@ void App::Boot() {
     }
 }
 
-RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
+RunSummary App::Run(const ProcessStart& started) {
     engine::Engine& e = core_.engine();
     Launcher& launcher = *core_.boot();
     std::uint64_t frames = options_.frames;
@@ -188,27 +193,34 @@ RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
 
     engine::log::Info(std::string("running ") + (options_.headless ? "headless" : "in a window") +
                       (frames ? ", " + std::to_string(frames) + " frames" : ""));
+    // Before the first frame: what happened before main, and between main and the first timed step
+    // (the command line, the data folder, the configuration).
+    BootTimeline before;
+    before.Add("process start to main", started.process, started.main);
+    if (!timeline_.empty())
+        before.Add("command line and configuration", started.main, timeline_.firstStart());
+
     LoopOptions loop;
     loop.frames = frames;
     loop.targetFps = options_.fps;
+    BootWatch watch(launcher, catalog_.get(), timeline_);
+    loop.stopWhen = [&] { return watch.AfterFrame() && options_.quitOnTakeover; };
+    // The boot's frames run unpaced, but a boot that takes long (a slow network) goes back to the
+    // frame rate rather than keep a processor busy drawing the loading screen.
+    const auto sprintEnd = std::chrono::steady_clock::now() + kBootSprintLimit;
+    loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
     RunSummary summary;
-    auto tookOver = [&launcher] { return launcher.gameObject()->GetComponent<Script>() != nullptr; };
-    loop.stopWhen = [&] {
-        if (!summary.bootMs && tookOver()) {
-            summary.bootMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
-                    .count();
-            return options_.quitOnTakeover;
-        }
-        return false;
-    };
     summary.frames = RunMainLoop(e, loop);
     e.Quit();
 
     summary.host = HostModeName(hostMode_);
     summary.tasksComplete = launcher.parallelTask().isComplete;
     summary.loadingBar = launcher.loadingFillBar ? launcher.loadingFillBar->fillAmount() : 0.0f;
-    summary.tookOver = tookOver();
+    summary.tookOver = watch.tookOver();
+    if (auto takeover = watch.takeover())
+        summary.bootMs = std::chrono::duration<double, std::milli>(*takeover - started.process).count();
+    summary.bootSplit = before.Since(started.process);
+    for (BootStep& step : timeline_.Since(started.process)) summary.bootSplit.push_back(std::move(step));
     summary.screenshot = options_.screenshot;
     summary.screenshotWritten = shotWritten_;
     summary.drawCalls = render_->lastFrame().drawCalls;

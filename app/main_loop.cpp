@@ -20,8 +20,12 @@ std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
         e.Step(std::clamp(dt, 0.0f, o.maxFrameTime));
         ++n;
         if (o.stopWhen && o.stopWhen()) break;
-        next += std::chrono::duration_cast<clock::duration>(period);
         auto after = clock::now();
+        if (o.unpacedWhile && o.unpacedWhile()) {
+            next = after;
+            continue;
+        }
+        next += std::chrono::duration_cast<clock::duration>(period);
         if (next > after)
             std::this_thread::sleep_until(next);
         else
