@@ -16,6 +16,7 @@
 #include "shell/input/input_manager.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
+#include "shell/net/rsa.h"
 #include "shell/script/lua_script_mgr.h"
 #include "shell/script/rel_lua_file_cache.h"
 #include "shell/script/script.h"
@@ -84,6 +85,9 @@ void Launcher::Start() {
     devices->CallNativeAsync("hideLoading", "");
 
     if (!settings.http) throw std::logic_error("Launcher: no HTTP client to send through");
+    // Every sign of the run (the scripts' GenSign, the simulated host's advert call) is encrypted with
+    // the key of the server that this run talks to.
+    RSA::SetServerPublicKey(settings.net.serverPublicKey);
     netLogicOwned_ = std::make_unique<::NetLogic>(*devices, *settings.http, settings.net);
     NetLogic = netLogicOwned_.get();
     luaScriptMgr_ = std::make_unique<LuaScriptMgr>();

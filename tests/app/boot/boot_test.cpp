@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/start_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/crypto/crypto.h"
 #include "engine/http/http_client.h"
 #include "engine/lua/env.h"
 #include "engine/lua/error.h"
@@ -27,6 +29,7 @@
 #include "shell/devices/android_devices.h"
 #include "shell/diag/fps_updater.h"
 #include "shell/input/input_manager.h"
+#include "shell/net/game_utils.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "shell/script/lua_script_mgr.h"
@@ -214,4 +217,31 @@ TEST(BootEndToEnd, AServiceThatIsGoneIsRefusedThroughTheHandlesScriptsHold) {
     EXPECT_NE(lastError(outliving, "return input.name").find("attempt to use a destroyed InputManager"),
               std::string::npos);
     outliving.DoString("assert(Launcher.NetLogic == nil and Launcher.inputManager == nil)", "test");
+}
+
+// The server key of the configuration is the one every sign of the run is made with: the holder of
+// its private half reads the sign, the holder of the development key does not.
+TEST(BootEndToEnd, SignsAreMadeWithTheConfiguredServerKey) {
+    using namespace engine::crypto;
+    auto server = RsaPrivateKey::Generate(512);
+    boottest::BootOptions options;
+    options.fakeHost = true;
+    options.accessKey = "0123456789abcdef0123456789abcdef_4242";
+    Boot b("{}", "", options);
+    b.launcher->settings.net.serverPublicKey = Base64Encode(server.PublicKey().ToDer());
+    b.Frames(1);
+
+    const auto cipher = Base64Decode(GameUtils::GenSign("101", "0"));
+    const std::string text = AsText(server.DecryptPkcs1v15(cipher));
+    EXPECT_EQ(text.rfind("4242-", 0), 0u) << text;
+    std::ifstream pem(testing_devserver::SourceDir() / "game" / "server" / "dev_rsa_private.pem");
+    std::stringstream devPem;
+    devPem << pem.rdbuf();
+    std::string withDevKey;
+    try {
+        withDevKey = AsText(RsaPrivateKey::FromPem(devPem.str()).DecryptPkcs1v15(cipher));
+    } catch (const std::exception&) {
+        withDevKey = "(refused)";
+    }
+    EXPECT_NE(withDevKey, text);
 }
