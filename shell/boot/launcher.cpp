@@ -189,4 +189,6 @@ void Launcher::OnAllDone() {
     _LuaFuncDevicesEvent = luaScriptMgr_->GetFunctionString("DevicesEvent");
 }
 
-void Launcher::LuaScript() { gameObject()->AddComponent<Script>(); }
+void Launcher::LuaScript() {
+    gameObject()->AddComponent<Script>();
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "shell/script/lua_script_mgr.h"
 
@@ -17,13 +18,25 @@ int Script::PhysicsRate(float fixedDeltaTime) {
     return static_cast<int>(q);
 }
 
+void Script::StartEntryModule() {
+    if (!_scriptMgr) throw std::logic_error("no script host (LuaScriptMgr) exists");
+    _scriptMgr->Startup("GameMgr");
+}
+
 void Script::Awake() {
     _scriptMgr = LuaScriptMgr::Instance;
     try {
-        if (!_scriptMgr) throw std::logic_error("no script host (LuaScriptMgr) exists");
-        _scriptMgr->Startup("GameMgr");
-    } catch (const std::exception& e) {
-        engine::log::Error(e.what());
+        StartEntryModule();
+    } catch (...) {
+        // A script error carries the runtime's message and traceback; anything else is named by type.
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            engine::log::Error(e.what());
+        } catch (...) {
+            engine::log::Error("the entry module failed: " +
+                               engine::DescribeException(std::current_exception()));
+        }
         removed_ = true;
         // Marked now: the engine calls it no more and removes it at the end of the frame.
         engine::Destroy(this);

@@ -30,6 +30,10 @@ public:
     void OnApplicationQuit() override;
 
 protected:
+    // Defines RuntimeContext and requires the entry module through _scriptMgr. Whatever it throws, of
+    // any type, removes the bridge.
+    virtual void StartEntryModule();
+
     LuaScriptMgr* _scriptMgr = nullptr;
 
 private:

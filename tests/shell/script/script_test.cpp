@@ -136,6 +136,25 @@ TEST_F(ScriptBridgeTest, AMissingEntryModuleLogsAnErrorAndRemovesTheBridge) {
     EXPECT_EQ(Log(), "");
 }
 
+// Whatever the entry module's start-up throws, even what is no std::exception, removes the bridge.
+class ThrowingEntry : public Script {
+protected:
+    void StartEntryModule() override { throw 42; }
+};
+
+TEST_F(ScriptBridgeTest, AStartUpErrorOfAnyKindLogsAnErrorAndRemovesTheBridge) {
+    modules["GameMgr"] = kAllGlobals;
+    engine::log::Capture capture;
+    go = engine::GameObject::Create("boot");
+    Script* bridge = go->AddComponent<ThrowingEntry>();
+    EXPECT_TRUE(bridge->IsMarkedForDestroy());
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "int"));
+    engine.Step(0.02f);
+    engine.Quit();
+    EXPECT_EQ(go->GetComponent<Script>(), nullptr);
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(ScriptBridgeTest, AFrameErrorIsLoggedAndTheNextFrameCallsAgain) {
     modules["GameMgr"] = std::string(kAllGlobals) + R"(
         local n = 0
