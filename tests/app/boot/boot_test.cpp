@@ -107,6 +107,21 @@ TEST(BootEndToEnd, TheStartSceneFileHasTheMainCameraTheOutlinedMeterAndTheConfig
     EXPECT_NE(b.launcher->LocalNetData->Get("AccessKey").find(options.accessKey), std::string::npos);
 }
 
+// The configuration may spell the simulated user's key with anything a TOML string holds; the canned
+// text it goes into is JSON, so the key arrives as it was written and the boot goes on.
+TEST(BootEndToEnd, TheConfiguredAccessKeyReachesTheSimulatedHostWhateverItsCharacters) {
+    for (std::string key : {"0123456789abcdef_7\"quoted\"", "0123456789abcdef_7\\back", "0123_7\nline"}) {
+        boottest::BootOptions options;
+        options.fakeHost = true;
+        options.accessKey = key;
+        Boot b(R"({"env":"test"})", "", options);
+        b.Frames(1);
+        ASSERT_TRUE(b.launcher->devices) << key;
+        EXPECT_EQ(b.launcher->devices->GetAccessKey(), key);
+        EXPECT_TRUE(Launcher::NetLogic) << "the boot stopped before the request queue for " << key;
+    }
+}
+
 TEST(BootEndToEnd, SoundSettingAndEnvironmentDecideVolumesConsoleAndMeter) {
     struct Case {
         const char* listing;
