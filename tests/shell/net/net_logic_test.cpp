@@ -253,6 +253,32 @@ TEST_F(NetLogicTest, DeviceEntriesThenOwnHeadersGoOutInOrderAndEmptyDataSendsNoB
         << f.texts[0];
 }
 
+// A large answer reaches its callback whole; its log line carries the head and how much was left out.
+TEST_F(NetLogicTest, AnswersAreLoggedByTheirHead) {
+    NetLogic net(devices, http, settings);
+    StringDictionary form;
+    form.Set("x", std::string(4000, 'x'));
+    Outcome o;
+    net.CallCloudFunction("/echo", form, o.Success(), o.Fail());
+    ASSERT_TRUE(Pump([&] { return o.Calls() == 1; }));
+    ASSERT_EQ(o.texts.size(), 1u);
+    const std::string& whole = o.texts[0];
+    ASSERT_GT(whole.size(), 8000u);
+
+    const std::string line = NetLines().back();
+    const std::string prefix = "Net : receive success/echo_v1";
+    ASSERT_EQ(line.rfind(prefix + whole.substr(0, 100), 0), 0u) << line.substr(0, 200);
+    EXPECT_LT(line.size(), 1024u);
+    const std::string tail = "\u2026 (" + std::to_string(whole.size() - 512) + " more bytes)";
+    EXPECT_EQ(line, prefix + whole.substr(0, 512) + tail);
+
+    // A short answer is logged as it is.
+    Outcome s;
+    net.CallCloudFunction("/game/sync", {}, s.Success(), s.Fail());
+    ASSERT_TRUE(Pump([&] { return s.Calls() == 1; }));
+    EXPECT_EQ(NetLines().back(), "Net : receive success/game/sync_v1{\"result\":0}");
+}
+
 TEST_F(NetLogicTest, TheCommonHeadersAreTheDeviceDictionaryItself) {
     NetLogic net(devices, http, settings);
     EXPECT_EQ(net.head, devices.info);
