@@ -152,6 +152,13 @@ void NetLogic::OnComplete(const std::shared_ptr<SendWebData>& record,
                           const engine::http::Response& response) {
     inFlight_ = false;
     if (record != curWebDate) return;
+    if (response.result != engine::http::Result::Success) {
+        // The receive line names only the result; why the try failed (refused, no such host, timed
+        // out, the status) is for whoever reads the log.
+        XDebug::LogWarning("NetLogic: " + record->name + " try " + std::to_string(record->sendCount) +
+                           " failed: " + engine::http::ResultName(response.result) + " (" +
+                           (response.error.empty() ? "no reason given" : response.error) + ")");
+    }
     if (response.result == engine::http::Result::Success) {
         held_ = false;
         record->IsDone = true;

@@ -172,6 +172,43 @@ TEST_F(NetLogicTest, BadAnswersAreRetriedAndTheLastCodeIsReported) {
     }
 }
 
+// Every failed try says in the log why it failed, in the transport's words.
+TEST_F(NetLogicTest, EachFailedTryLogsWhy) {
+    struct Case {
+        const char* name;
+        std::string base;
+        std::vector<Fault> faults;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"refused", "http://127.0.0.1:1/vantigo", {}, "Couldn't connect to server"},
+        {"no such host", "http://nothing.invalid/vantigo", {}, "Could not resolve host"},
+        {"timed out", "", {3, Fault{FaultKind::Delay, 0, 400ms}}, "timed out"},
+        {"error status", "", {3, Fault{FaultKind::Fail, 503, {}}}, "HTTP status 503"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cap.Clear();
+        for (auto& f : c.faults) server->Inject(f);
+        NetSettings s = settings;
+        if (!c.base.empty()) s.testBaseUrl = c.base;
+        s.requestTimeoutSeconds = 0.1;
+        NetLogic net(devices, http, s);
+        Outcome o;
+        net.CallCloudFunction("/game/config", {}, o.Success(), o.Fail());
+        ASSERT_TRUE(Pump([&] { return o.Calls() == 1; }));
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            std::string head = "NetLogic: /game/config try " + std::to_string(attempt) + " failed: ";
+            bool found = false;
+            for (auto& l : cap.Lines())
+                found |= l.level == engine::log::Level::Warning && l.text.rfind(head, 0) == 0 &&
+                         l.text.find(c.why) != std::string::npos;
+            EXPECT_TRUE(found) << head << "... " << c.why;
+        }
+        if (!c.faults.empty() && c.faults[0].kind == FaultKind::Delay) PumpFor(400ms);  // let them end
+    }
+}
+
 TEST_F(NetLogicTest, RetryIsIgnoredWhileInFlightAndOnAnIdleQueue) {
     NetLogic net(devices, http, settings);
     net.Retry();
