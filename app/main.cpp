@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "app/config.h"
 #include "app/options.h"
 #include "app/summary.h"
 
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
         App app(options);
         PrintSummary(std::cout, app.Run(processStart));
         return 0;
+    } catch (const ConfigError& ex) {
+        // Told apart from other failures: nothing was opened, and only the file needs mending.
+        for (const std::string& problem : ex.problems()) std::cerr << "vok: " << problem << "\n";
+        return 2;
     } catch (const std::exception& ex) {
         std::cerr << "vok: " << ex.what() << "\n";
         return 1;

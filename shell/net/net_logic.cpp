@@ -54,8 +54,13 @@ std::string Head(const std::string& text) {
     return text.substr(0, n) + "\u2026 (" + std::to_string(text.size() - n) + " more bytes)";
 }
 
+// Seconds to the transport's milliseconds, of which it takes at most INT_MAX. The configuration refuses
+// more; a setting made in code past that is held at the end of the range instead of overflowing the
+// conversion (infinity included). Zero, negative and NaN mean no limit.
 std::chrono::milliseconds Millis(double seconds) {
-    return std::chrono::milliseconds(seconds > 0 ? static_cast<long long>(seconds * 1000.0) : 0);
+    constexpr double kMaxSeconds = 2147483;
+    if (!(seconds > 0)) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, kMaxSeconds) * 1000.0));
 }
 
 }  // namespace
