@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "app/main_loop.h"
 #include "engine/audio/audio_device.h"
@@ -34,11 +35,20 @@ fs::path DefaultDataDir() {
     return fs::temp_directory_path() / "vok";
 }
 
-// The data folder, made if need be, with the log written into it from here on.
+// The data folder, made if need be, with the log written into it from here on. A log file that
+// cannot be opened (a read-only folder, a full disk, a folder in its place) is no reason not to play:
+// the run goes on with the console log alone and says so.
 fs::path OpenDataFolder(const AppOptions& o) {
     fs::path data = o.data.empty() ? DefaultDataDir() : fs::path(o.data);
-    fs::create_directories(data);
-    engine::log::SetFile(data / "vok.log");
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (ec) engine::log::Warning("cannot make the data folder " + data.string() + ": " + ec.message());
+    try {
+        engine::log::SetFile(data / "vok.log");
+    } catch (const std::exception& e) {
+        engine::log::Warning("cannot open the log file " + (data / "vok.log").string() + " (" + e.what() +
+                             "); logging to the console only");
+    }
     return data;
 }
 
