@@ -61,30 +61,43 @@ void Script::Awake() {
     }
 }
 
+template <class Fn>
+void Script::CallScript(const char* where, Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        errors_.Report(where, std::current_exception(), engine::Time().unscaledTime);
+    }
+}
+
 void Script::Update() {
     if (removed_) return;
-    if (EscapeKeyDown && EscapeKeyDown()) InvokeIfSet(_LuaFuncKeyEvent, kEscapeKeyCode);
-    InvokeIfSet(_LuaFuncUpdate, engine::Time().deltaTime);
+    if (EscapeKeyDown && EscapeKeyDown())
+        CallScript("gameKeyEvent", [&] { InvokeIfSet(_LuaFuncKeyEvent, kEscapeKeyCode); });
+    CallScript("gameUpdate", [&] { InvokeIfSet(_LuaFuncUpdate, engine::Time().deltaTime); });
 }
 
 void Script::LateUpdate() {
     if (removed_) return;
     const engine::TimeState& t = engine::Time();
     if (t.deltaTime <= t.smoothDeltaTime && _scriptMgr) _scriptMgr->Env().Tick();
-    InvokeIfSet(_LuaFuncLateUpdate, t.deltaTime);
+    CallScript("gameLateUpdate", [&] { InvokeIfSet(_LuaFuncLateUpdate, t.deltaTime); });
+    errors_.Tick(t.unscaledTime);
 }
 
 void Script::FixedUpdate() {
     if (removed_) return;
-    InvokeIfSet(_LuaFuncFixedUpdate, engine::Time().fixedDeltaTime);
+    CallScript("gameFixedUpdate", [&] { InvokeIfSet(_LuaFuncFixedUpdate, engine::Time().fixedDeltaTime); });
 }
 
 void Script::OnApplicationPause(bool paused) {
     if (removed_) return;
-    InvokeIfSet(paused ? _LuaFuncPause : _LuaFuncFocus);
+    CallScript(paused ? "gamePause" : "gameFocus",
+               [&] { InvokeIfSet(paused ? _LuaFuncPause : _LuaFuncFocus); });
 }
 
 void Script::OnApplicationQuit() {
     if (removed_) return;
-    InvokeIfSet(_LuaFuncRelease);
+    CallScript("gameRelease", [&] { InvokeIfSet(_LuaFuncRelease); });
+    errors_.Flush(engine::Time().unscaledTime);  // the run ends here
 }
