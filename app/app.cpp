@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "app/main_loop.h"
+#include "app/quit_signals.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/ui_system.h"
 #include "shell/assets/addressable_url.h"
 #include "shell/boot/launcher.h"
+#include "shell/script/lua_script_mgr.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
 
@@ -84,6 +87,7 @@ App::App(const AppOptions& options)
 }
 
 App::~App() {
+    quit_signals::SetScripts(nullptr);  // the script host goes with the scene
     core_.Shutdown();
     // The engine outlives what follows; it must not step a subsystem that is gone.
     engine::Engine& e = core_.engine();
@@ -201,6 +205,15 @@ RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
     loop.targetFps = options_.fps;
     RunSummary summary;
     auto tookOver = [&launcher] { return launcher.gameObject()->GetComponent<Script>() != nullptr; };
+    loop.stopBefore = [&] {
+        // The script host is made by the boot's first frame; from then on a signal can stop its scripts.
+        quit_signals::SetScripts(LuaScriptMgr::Instance ? &LuaScriptMgr::Instance->Env() : nullptr);
+        int sig = quit_signals::Received();
+        if (!sig) return false;
+        summary.signal = sig == SIGINT ? "SIGINT" : "SIGTERM";
+        engine::log::Info("ending the run on " + summary.signal);
+        return true;
+    };
     loop.stopWhen = [&] {
         if (!summary.bootMs && tookOver()) {
             summary.bootMs =
@@ -211,6 +224,8 @@ RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
         return false;
     };
     summary.frames = RunMainLoop(e, loop);
+    // An interrupt that found no script running must not stop the quit moment's instead.
+    if (LuaScriptMgr::Instance) LuaScriptMgr::Instance->Env().ClearInterrupt();
     e.Quit();
 
     summary.host = HostModeName(hostMode_);

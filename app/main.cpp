@@ -6,12 +6,14 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "app/options.h"
+#include "app/quit_signals.h"
 #include "app/summary.h"
 
 int main(int argc, char** argv) {
     AppOptions options;
     if (auto exitCode = ParseOptions(argc, argv, options)) return *exitCode;
     const auto processStart = std::chrono::steady_clock::now();
+    quit_signals::Install();
     try {
         App app(options);
         PrintSummary(std::cout, app.Run(processStart));

@@ -13,7 +13,8 @@ struct LoopOptions {
     std::uint64_t frames = 0;  // 0: until something asks the engine to quit
     double targetFps = 60;
     float maxFrameTime = 1.0f / 3.0f;
-    std::function<bool()> stopWhen;  // checked after every frame
+    std::function<bool()> stopWhen;    // checked after every frame
+    std::function<bool()> stopBefore;  // checked before every frame
 };
 
 // Returns the number of frames run.

@@ -11,4 +11,5 @@ void PrintSummary(std::ostream& out, const RunSummary& s) {
     if (s.bootMs) out << "boot to takeover: " << *s.bootMs << " ms\n";
     if (!s.screenshot.empty())
         out << "screenshot: " << (s.screenshotWritten ? s.screenshot : "not written") << "\n";
+    if (!s.signal.empty()) out << "ended by: " << s.signal << "\n";
 }

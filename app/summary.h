@@ -16,6 +16,7 @@ struct RunSummary {
     std::optional<double> bootMs;  // process start to the takeover, when it happened
     std::string screenshot;        // the path asked for; empty: none was
     bool screenshotWritten = false;
+    std::string signal;  // "SIGINT" or "SIGTERM" when one ended the run
 };
 
 // One "name: value" line each, in a fixed order.

@@ -28,6 +28,12 @@ std::string ReadText(const fs::path& p) {
     return s.str();
 }
 
+std::size_t Count(const std::string& text, const std::string& fragment) {
+    std::size_t n = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+
 // One run of vok with its standard output and error in files of a scratch folder.
 class Vok : public ::testing::Test {
 protected:
@@ -102,6 +108,61 @@ TEST_F(Vok, ALogFileThatCannotBeOpenedLeavesTheConsoleLogAndAWarning) {
     EXPECT_NE(text.find("cannot open the log file"), std::string::npos) << text;
     EXPECT_NE(text.find("Launcher:Start"), std::string::npos) << "the console log goes on:\n" << text;
     EXPECT_NE(text.find("frames: 5"), std::string::npos) << text;
+}
+
+// SIGTERM and SIGINT end the run as closing the window would, whether the scripts are idle or stuck
+// in a loop (which is interrupted): the quit moment runs once, the settings store is closed (its
+// write-ahead log is gone) and the summary is printed.
+TEST_F(Vok, ASignalEndsTheRunCleanlyEvenWhileAScriptLoops) {
+    auto server = testing_devserver::StartServer();
+    const fs::path scripts = dir / "lua";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "GameMgr.lua") << R"(
+frames = 0
+function gameInit(n) end
+function Start() XDebug.LogInfo("T:started") end
+function gameUpdate(dt)
+    frames = frames + 1
+    if frames == 10 then
+        XDebug.LogInfo(looping and "T:looping" or "T:idle")
+        while looping do end
+    end
+end
+function gameLateUpdate(dt) end
+function gameKeyEvent(k) end
+function gamePause() end
+function gameFocus() end
+function gameRelease() XDebug.LogInfo("T:release") end
+function I_ShotcutDown(n) end
+)";
+    struct Case {
+        int sig;
+        bool loops;
+    };
+    for (Case c : {Case{SIGTERM, true}, Case{SIGINT, false}}) {
+        SCOPED_TRACE(c.sig == SIGTERM ? "SIGTERM while looping" : "SIGINT while idle");
+        std::string script = ReadText(scripts / "GameMgr.lua");
+        std::ofstream(scripts / "settings.lua") << "";
+        std::ofstream(scripts / "GameMgr.lua")
+            << "looping = " << (c.loops ? "true" : "false") << "\n" << script.substr(script.find("frames = 0"));
+        Start({"--frames", "100000", "--scripts", scripts.string(), "--server", server->BaseUrl() + "/vantigo"});
+        const std::string mark = c.loops ? "T:looping" : "T:idle";
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (Output().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_NE(Output().find(mark), std::string::npos) << Output();
+        std::this_thread::sleep_for(100ms);
+        ::kill(pid, c.sig);
+        EXPECT_EQ(Wait(10s), 0) << Output();
+        std::string text = Output();
+        EXPECT_EQ(Count(text, "interrupted"), c.loops ? 1u : 0u) << text;
+        EXPECT_EQ(Count(text, "T:release"), 1u) << text;
+        EXPECT_NE(text.find(std::string("ended by: ") + (c.sig == SIGTERM ? "SIGTERM" : "SIGINT")),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+        EXPECT_FALSE(fs::exists(data / "prefs.sqlite-wal")) << "the settings store was not closed";
+    }
 }
 
 }  // namespace
