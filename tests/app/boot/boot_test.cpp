@@ -186,12 +186,73 @@ TEST(BootEndToEnd, TheTitleScreensButtonPlaysASignedSimulatedAdvert) {
     // The panel shows for 0.5 s, then the signed call goes to the dev server, which checks the sign.
     ASSERT_TRUE(b.Run([&] { return !reward->text().empty(); })) << "no reward arrived";
     EXPECT_EQ(reward->text(), "Reward: 100 coins, red bag 5");
+    // Then the scripts save the reward.
+    ASSERT_TRUE(b.Run([&] { return cap.Contains("GameMgr: reward saved"); }));
     auto log = b.server->Log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().path.find("/look/ad/video"), std::string::npos);
-    EXPECT_EQ(log.back().status, 200);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(log[log.size() - 2].path.find("/look/ad/video"), std::string::npos);
+    EXPECT_EQ(log[log.size() - 2].status, 200);
+    EXPECT_EQ(log.back().path, "/vantigo/game/sync");
     EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));  // hidden again
     EXPECT_FALSE(cap.Contains("0123456789abcdef0123456789abcdef"));
+}
+
+// After the takeover a call that fails three times holds the queue until Retry: the demo scripts
+// offer to try again, for the simulated host's advert call (of which they hear through the
+// advert-failed event) as for a call of their own (through its fail callback). Their button sends
+// the held call again and the game goes on; the advert panel is never left up.
+TEST(BootEndToEnd, AFailedServerCallAfterTheTakeoverIsOfferedToTryAgain) {
+    engine::log::Capture cap;
+    boottest::BootOptions options;
+    options.fakeHost = true;
+    options.accessKey = "0123456789abcdef0123456789abcdef_4242";
+    options.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
+    Boot b(R"({"gameVoice":"true"})", "", options);
+    ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
+    b.Frames(2);
+    engine::GameObject* title = engine::GameObject::Find("TitlePanel");
+    ASSERT_TRUE(title);
+    auto* advert = title->transform()->Find("Button_advert")->gameObject()->GetComponent<engine::Button>();
+    auto* reward = title->transform()->Find("RewardText")->gameObject()->GetComponent<engine::Text>();
+    auto prompt = [] { return engine::GameObject::Find("TryAgainPanel"); };
+    auto tryAgain = [&] {
+        return prompt()->transform()->Find("Button_tryAgain")->gameObject()->GetComponent<engine::Button>();
+    };
+
+    // The advert call fails three times.
+    b.server->Inject({devserver::FaultKind::Fail, 503, {}}, 3);
+    advert->Press();
+    ASSERT_TRUE(b.Run([&] { return prompt() != nullptr; })) << "no prompt after the failed advert";
+    EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));
+    EXPECT_EQ(reward->text(), "The advert did not finish");
+    EXPECT_TRUE(Launcher::NetLogic->Held());
+    // A second advert meanwhile fails at once instead of waiting under its panel.
+    advert->Press();
+    ASSERT_TRUE(b.Run([&] { return cap.Count("GameMgr: event callNativeVideo") == 2; }));
+    b.Frames(2);
+    EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));
+
+    // Try again: the held advert call goes out again and earns its reward; then the reward is saved,
+    // and that call fails three times in its turn.
+    b.server->ClearLog();
+    b.server->Inject({devserver::FaultKind::Delay, 0, {}});  // the advert call, answered as usual
+    b.server->Inject({devserver::FaultKind::Fail, 500, {}}, 3);
+    tryAgain()->Press();
+    EXPECT_FALSE(prompt());
+    auto sync = [&] {
+        std::size_t n = 0;
+        for (auto& e : b.server->Log()) n += e.path == "/vantigo/game/sync";
+        return n;
+    };
+    ASSERT_TRUE(b.Run([&] { return reward->text().rfind("Reward:", 0) == 0; }));
+    ASSERT_TRUE(b.Run([&] { return prompt() != nullptr; })) << "no prompt after the failed save";
+    EXPECT_EQ(sync(), 3u);
+    auto* message = prompt()->transform()->Find("Message")->gameObject()->GetComponent<engine::Text>();
+    EXPECT_NE(message->text().find("could not be saved"), std::string::npos) << message->text();
+    tryAgain()->Press();
+    ASSERT_TRUE(b.Run([&] { return cap.Contains("GameMgr: reward saved"); }));
+    EXPECT_EQ(sync(), 4u);
+    EXPECT_FALSE(Launcher::NetLogic->Busy());
 }
 
 // What the scripts hold of the services are weak handles: one whose service is gone is refused with
