@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,21 @@ std::string ReadFile(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Why files cannot be written into `dir` (made when missing), or nothing when they can.
+std::optional<std::string> UnwritableFolder(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return ec.message();
+    const fs::path probe = dir / ".write-check";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        if (!out.flush()) return std::string("a file cannot be written there");
+    }
+    fs::remove(probe, ec);
+    return std::nullopt;
 }
 
 std::string Trim(std::string s) {
@@ -144,6 +160,14 @@ void App::OpenContent() {
     co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
                                                     : config_.String("content.catalog_public_key", "");
     co.cacheDir = data_ / "content-cache";
+    // Remote content is downloaded into the cache. Without a folder that takes files no download
+    // could be kept, and the boot says so rather than wait for content that cannot arrive.
+    if (!co.remoteLoadPath.empty()) {
+        if (auto why = UnwritableFolder(co.cacheDir)) {
+            engine::log::Error("cannot use the content cache " + co.cacheDir.string() + ": " + *why);
+            startupFailure_ = Launcher::kCannotStoreContent;
+        }
+    }
     co.http = &core_.http();
     catalog_ = std::make_unique<engine::catalog::AssetCatalog>(co);  // joins the current engine itself
 }
@@ -174,6 +198,7 @@ void App::Boot() {
     s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
     s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);
     s.dataPath = data_.string();
+    s.startupFailure = startupFailure_;
     if (!options_.scripts.empty()) {
         std::string folder = options_.scripts;
         s.scriptSource = [folder](const std::string&, std::function<void()> done) {
@@ -234,5 +259,6 @@ RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
     summary.tookOver = tookOver();
     summary.screenshot = options_.screenshot;
     summary.screenshotWritten = shotWritten_;
+    summary.startupError = launcher.startupError();
     return summary;
 }

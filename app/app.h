@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app_core.h"
 #include "app/config.h"
@@ -61,6 +62,7 @@ private:
     AppConfig config_;
     HostMode hostMode_ = HostMode::Fake;
     bool shotWritten_ = false;
+    std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
     AppCore core_;
     std::unique_ptr<engine::Window> window_;

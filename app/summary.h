@@ -16,7 +16,8 @@ struct RunSummary {
     std::optional<double> bootMs;  // process start to the takeover, when it happened
     std::string screenshot;        // the path asked for; empty: none was
     bool screenshotWritten = false;
-    std::string signal;  // "SIGINT" or "SIGTERM" when one ended the run
+    std::string signal;        // "SIGINT" or "SIGTERM" when one ended the run
+    std::string startupError;  // what the loading screen said was wrong when the run ended; "" if nothing
 };
 
 // One "name: value" line each, in a fixed order.

@@ -159,6 +159,7 @@ TEST(BootEndToEnd, AConfigurationAnswerWithoutResultLeavesTheBootLoading) {
     // Scripts and message are done, the configuration is not: two of three at half the bar.
     EXPECT_FLOAT_EQ(b.launcher->loadingFillBar->fillAmount(), 1.0f / 3.0f);
     EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "result"));
+    EXPECT_EQ(b.launcher->startupError(), Launcher::kServerAnswerUnreadable);
 }
 
 TEST(BootEndToEnd, AServerThatCannotBeReachedShowsTheRetryLine) {
@@ -166,6 +167,7 @@ TEST(BootEndToEnd, AServerThatCannotBeReachedShowsTheRetryLine) {
     ASSERT_TRUE(b.Run([&] { return Launcher::NetLogic && Launcher::NetLogic->Held(); }));
     b.Frames(2);
     EXPECT_TRUE(b.launcher->serverErrorPanel->activeSelf());
+    EXPECT_EQ(b.launcher->startupError(), Launcher::kServerUnreachable);
     EXPECT_FALSE(b.TookOver());
 }
 

@@ -110,6 +110,22 @@ TEST_F(Vok, ALogFileThatCannotBeOpenedLeavesTheConsoleLogAndAWarning) {
     EXPECT_NE(text.find("frames: 5"), std::string::npos) << text;
 }
 
+// A content cache that cannot be made is said on the loading screen (and in the summary, for a
+// headless run), with the reason in the log, instead of a boot that waits for content for ever.
+TEST_F(Vok, AContentCacheThatCannotBeMadeIsSaidOnTheLoadingScreen) {
+    fs::create_directories(data);
+    std::ofstream(data / "content-cache") << "a file where the folder should be";
+    EXPECT_EQ(Run({"--frames", "5", "--server", "http://127.0.0.1:1/vantigo", "--content-base",
+                   "http://127.0.0.1:1/content/"}),
+              0)
+        << Output();
+    std::string text = Output();
+    EXPECT_NE(text.find("cannot use the content cache"), std::string::npos) << text;
+    EXPECT_NE(text.find("loading screen says: The game cannot store its content on this device"),
+              std::string::npos)
+        << text;
+}
+
 // SIGTERM and SIGINT end the run as closing the window would, whether the scripts are idle or stuck
 // in a loop (which is interrupted): the quit moment runs once, the settings store is closed (its
 // write-ahead log is gone) and the summary is printed.
@@ -143,9 +159,10 @@ function I_ShotcutDown(n) end
         SCOPED_TRACE(c.sig == SIGTERM ? "SIGTERM while looping" : "SIGINT while idle");
         std::string script = ReadText(scripts / "GameMgr.lua");
         std::ofstream(scripts / "settings.lua") << "";
-        std::ofstream(scripts / "GameMgr.lua")
-            << "looping = " << (c.loops ? "true" : "false") << "\n" << script.substr(script.find("frames = 0"));
-        Start({"--frames", "100000", "--scripts", scripts.string(), "--server", server->BaseUrl() + "/vantigo"});
+        std::ofstream(scripts / "GameMgr.lua") << "looping = " << (c.loops ? "true" : "false") << "\n"
+                                               << script.substr(script.find("frames = 0"));
+        Start({"--frames", "100000", "--scripts", scripts.string(), "--server",
+               server->BaseUrl() + "/vantigo"});
         const std::string mark = c.loops ? "T:looping" : "T:idle";
         auto deadline = std::chrono::steady_clock::now() + 20s;
         while (Output().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline)
