@@ -92,21 +92,21 @@ void Launcher::StartWithDevices() {
     // The device bridge comes before the request queue, which reads the environment and sends the
     // listing as headers. The host shows its own loading screen until it is told that ours is up:
     // when the listing fails it is told all the same, so that the player sees why the game stops.
+    if (!devices) return ShowStartupError(kCannotStart, nullptr);  // the bridge was destroyed meanwhile
     try {
         if (!devicesInitialised_) devices->Init();
         devicesInitialised_ = true;
         devices->ListDeviceInfo();
     } catch (const std::exception& e) {
         engine::log::Error(std::string("Launcher: the device bridge cannot be used: ") + e.what());
-        if (devicesInitialised_)
-            engine::Guarded("Launcher: hideLoading", [this] { devices->CallNativeAsync("hideLoading", ""); });
+        if (devicesInitialised_) engine::Guarded("Launcher: hideLoading", [this] { HideHostLoading(); });
         ShowStartupError(kDeviceInfoUnreadable, [this] {
             HideStartupError();
             StartWithDevices();
         });
         return;
     }
-    devices->CallNativeAsync("hideLoading", "");
+    HideHostLoading();
 
     if (!settings.http) throw std::logic_error("Launcher: no HTTP client to send through");
     // Every sign of the run (the scripts' GenSign, the simulated host's advert call) is encrypted with
@@ -140,6 +140,12 @@ void Launcher::StartWithDevices() {
         if (DebugConsole) DebugConsole->SetActive(true);
         if (FPSCanvas) FPSCanvas->SetActive(true);
     }
+}
+
+void Launcher::HideHostLoading() {
+    if (hostLoadingHidden_) return;
+    devices->CallNativeAsync("hideLoading", "");
+    hostLoadingHidden_ = true;
 }
 
 std::shared_ptr<FunctionTask> Launcher::ConfigTask() {

@@ -3,8 +3,8 @@
 // configuration, the user's message data) with a loading bar, and when all three are done hands the
 // game to its scripts. A step that cannot be done (the host's listing, a start-up request, the
 // scripts' download, the entry module) stops the boot with a message on the loading screen, and a
-// Retry button where trying again can help. The scripts reach the services through its single instance and its static
-// fields; the shell's other modules through the ShellServices interface it implements.
+// Retry button where trying again can help. The scripts reach the services through its single instance and
+// its static fields; the shell's other modules through the ShellServices interface it implements.
 //
 // Lifetime of the services: the device bridge is a component of the boot object; the input manager
 // and the request queue are engine objects that the boot component owns and frees with itself. Every
@@ -119,6 +119,8 @@ public:
 private:
     // The boot from the device bridge's Init on: what a Retry runs again when the bridge failed.
     void StartWithDevices();
+    // Tells the host to hide its own loading screen, once.
+    void HideHostLoading();
     void OnAllDone();
     void LuaScript();
     void ShowStartupError(const std::string& message, ACTION retry);
@@ -138,5 +140,6 @@ private:
     std::shared_ptr<ParallelTask> parallelTask_ = std::make_shared<ParallelTask>();
     int taskCount_ = 0;  // the takeover is skipped while it is not zero; nothing changes it
     bool devicesInitialised_ = false;
+    bool hostLoadingHidden_ = false;
     std::string startupError_;
 };

@@ -121,7 +121,7 @@ TEST(StartupFailure, AMalformedDeviceListingSaysSoAndRetryListsAgain) {
     b.host->listing = R"({"env":"test"})";
     PressRetry(*b.launcher);
     ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
-    EXPECT_EQ(b.host->async, (std::vector<std::string>{"hideLoading", "hideLoading"}));
+    EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"}) << "told once";
 }
 
 TEST(StartupFailure, AnEntryModuleThatFailsSaysTheGameCannotStart) {
