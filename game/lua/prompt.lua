@@ -1,13 +1,10 @@
 -- prompt: the "try again" prompt of the start scene (under PopCanvas). After a server call has failed
 -- three times the request queue holds it, and every later call waits behind it, until Retry: the
 -- prompt says what failed and its button sends the held call again.
+local find = require("widgets").find
+
 local M = {}
 local panel
-
-local function find(parent, path)
-    local t = parent.transform:Find(path)
-    return t and t.gameObject
-end
 
 function M.Show(launcher, text)
     panel = panel or find(launcher.PopCanvas, "TryAgainPanel")

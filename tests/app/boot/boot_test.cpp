@@ -173,11 +173,7 @@ TEST(BootEndToEnd, AServerThatCannotBeReachedShowsTheRetryLine) {
 
 TEST(BootEndToEnd, TheTitleScreensButtonPlaysASignedSimulatedAdvert) {
     engine::log::Capture cap;
-    boottest::BootOptions options;
-    options.fakeHost = true;
-    options.accessKey = "0123456789abcdef0123456789abcdef_4242";
-    options.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
-    Boot b(R"({"gameVoice":"true"})", "", options);
+    Boot b(R"({"gameVoice":"true"})", "", boottest::DemoGame());
     ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
     b.Frames(2);
     engine::GameObject* title = engine::GameObject::Find("TitlePanel");
@@ -205,11 +201,7 @@ TEST(BootEndToEnd, TheTitleScreensButtonPlaysASignedSimulatedAdvert) {
 // the held call again and the game goes on; the advert panel is never left up.
 TEST(BootEndToEnd, AFailedServerCallAfterTheTakeoverIsOfferedToTryAgain) {
     engine::log::Capture cap;
-    boottest::BootOptions options;
-    options.fakeHost = true;
-    options.accessKey = "0123456789abcdef0123456789abcdef_4242";
-    options.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
-    Boot b(R"({"gameVoice":"true"})", "", options);
+    Boot b(R"({"gameVoice":"true"})", "", boottest::DemoGame());
     ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
     b.Frames(2);
     engine::GameObject* title = engine::GameObject::Find("TitlePanel");
