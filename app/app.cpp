@@ -1,14 +1,18 @@
 #include "app/app.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "app/boot_watch.h"
 #include "app/main_loop.h"
 #include "engine/anim/anim_assets.h"
+#include "app/quit_signals.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
@@ -23,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "shell/assets/addressable_url.h"
 #include "shell/boot/launcher.h"
+#include "shell/script/lua_script_mgr.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
 
@@ -39,11 +44,20 @@ fs::path DefaultDataDir() {
     return fs::temp_directory_path() / "vok";
 }
 
-// The data folder, made if need be, with the log written into it from here on.
+// The data folder, made if need be, with the log written into it from here on. A log file that
+// cannot be opened (a read-only folder, a full disk, a folder in its place) is no reason not to play:
+// the run goes on with the console log alone and says so.
 fs::path OpenDataFolder(const AppOptions& o) {
     fs::path data = o.data.empty() ? DefaultDataDir() : fs::path(o.data);
-    fs::create_directories(data);
-    engine::log::SetFile(data / "vok.log");
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (ec) engine::log::Warning("cannot make the data folder " + data.string() + ": " + ec.message());
+    try {
+        engine::log::SetFile(data / "vok.log");
+    } catch (const std::exception& e) {
+        engine::log::Warning("cannot open the log file " + (data / "vok.log").string() + " (" + e.what() +
+                             "); logging to the console only");
+    }
     return data;
 }
 
@@ -57,6 +71,21 @@ std::string ReadFile(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Why files cannot be written into `dir` (made when missing), or nothing when they can.
+std::optional<std::string> UnwritableFolder(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return ec.message();
+    const fs::path probe = dir / ".write-check";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        if (!out.flush()) return std::string("a file cannot be written there");
+    }
+    fs::remove(probe, ec);
+    return std::nullopt;
 }
 
 std::string Trim(std::string s) {
@@ -80,6 +109,7 @@ App::App(const AppOptions& options)
 }
 
 App::~App() {
+    quit_signals::SetScripts(nullptr);  // the script host goes with the scene
     core_.Shutdown();
     // The engine outlives what follows; it must not step a subsystem that is gone.
     engine::Engine& e = core_.engine();
@@ -137,6 +167,14 @@ void App::OpenContent() {
     co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
                                                     : config_.String("content.catalog_public_key", "");
     co.cacheDir = data_ / "content-cache";
+    // Remote content is downloaded into the cache. Without a folder that takes files no download
+    // could be kept, and the boot says so rather than wait for content that cannot arrive.
+    if (!co.remoteLoadPath.empty()) {
+        if (auto why = UnwritableFolder(co.cacheDir)) {
+            engine::log::Error("cannot use the content cache " + co.cacheDir.string() + ": " + *why);
+            startupFailure_ = Launcher::kCannotStoreContent;
+        }
+    }
     co.http = &core_.http();
     catalog_ = std::make_unique<engine::catalog::AssetCatalog>(co);  // joins the current engine itself
 }
@@ -167,6 +205,7 @@ void App::Boot() {
     s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
     s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);
     s.dataPath = data_.string();
+    s.startupFailure = startupFailure_;
     if (!options_.scripts.empty()) {
         std::string folder = options_.scripts;
         s.scriptSource = [folder](const std::string&, std::function<void()> done) {
@@ -210,7 +249,18 @@ RunSummary App::Run(const ProcessStart& started) {
     const auto sprintEnd = std::chrono::steady_clock::now() + kBootSprintLimit;
     loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
     RunSummary summary;
+    loop.stopBefore = [&] {
+        // The script host is made by the boot's first frame; from then on a signal can stop its scripts.
+        quit_signals::SetScripts(LuaScriptMgr::Instance ? &LuaScriptMgr::Instance->Env() : nullptr);
+        int sig = quit_signals::Received();
+        if (!sig) return false;
+        summary.signal = sig == SIGINT ? "SIGINT" : "SIGTERM";
+        engine::log::Info("ending the run on " + summary.signal);
+        return true;
+    };
     summary.frames = RunMainLoop(e, loop);
+    // An interrupt that found no script running must not stop the quit moment's instead.
+    if (LuaScriptMgr::Instance) LuaScriptMgr::Instance->Env().ClearInterrupt();
     e.Quit();
 
     summary.host = HostModeName(hostMode_);
@@ -225,5 +275,6 @@ RunSummary App::Run(const ProcessStart& started) {
     summary.screenshotWritten = shotWritten_;
     summary.drawCalls = render_->lastFrame().drawCalls;
     summary.uiDrawCalls = ui_->lastDrawCalls();
+    summary.startupError = launcher.startupError();
     return summary;
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app_core.h"
 #include "app/boot_timeline.h"
@@ -66,6 +67,7 @@ private:
     HostMode hostMode_ = HostMode::Fake;
     bool shotWritten_ = false;
     BootTimeline timeline_;  // the steps before the first frame, then the boot's frames
+    std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
     BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_
     AppCore core_;

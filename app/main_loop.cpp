@@ -13,6 +13,7 @@ std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
     auto next = last;
     std::uint64_t n = 0;
     while ((o.frames == 0 || n < o.frames) && !e.quitRequested()) {
+        if (o.stopBefore && o.stopBefore()) break;
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

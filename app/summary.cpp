@@ -19,6 +19,7 @@ void PrintSummary(std::ostream& out, const RunSummary& s) {
         << "start-up tasks: " << (s.tasksComplete ? "complete" : "incomplete") << "\n"
         << "loading bar: " << s.loadingBar << "\n"
         << "scripts took over: " << (s.tookOver ? "yes" : "no") << "\n";
+    if (!s.startupError.empty()) out << "loading screen says: " << s.startupError << "\n";
     if (s.bootMs) out << "boot to takeover: " << *s.bootMs << " ms\n";
     for (const BootStep& step : s.bootSplit)
         out << "  " << step.name << ": " << Ms(step.toMs - step.fromMs) << " ms (" << Ms(step.fromMs)
@@ -26,4 +27,5 @@ void PrintSummary(std::ostream& out, const RunSummary& s) {
     if (!s.screenshot.empty())
         out << "screenshot: " << (s.screenshotWritten ? s.screenshot : "not written") << "\n";
     out << "draw calls (last frame): " << s.drawCalls << ", user interface " << s.uiDrawCalls << "\n";
+    if (!s.signal.empty()) out << "ended by: " << s.signal << "\n";
 }

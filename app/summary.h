@@ -27,6 +27,8 @@ struct RunSummary {
     bool screenshotWritten = false;
     int drawCalls = 0;    // of the last frame
     int uiDrawCalls = 0;  // of those, the user interface's
+    std::string signal;        // "SIGINT" or "SIGTERM" when one ended the run
+    std::string startupError;  // what the loading screen said was wrong when the run ended; "" if nothing
 };
 
 // One "name: value" line each, in a fixed order; the boot's split follows its time, indented.

@@ -7,6 +7,7 @@
 #include "shell/diag/bind/bind_diag.h"
 #include "shell/input/bind/bind_input.h"
 #include "shell/net/bind/bind_net.h"
+#include "shell/ui/bind/bind_ui.h"
 
 void RegisterShellBindings() {
     engine::lua::RegisterEngineUi();
@@ -15,5 +16,6 @@ void RegisterShellBindings() {
     RegisterShellNet();
     RegisterShellDiag();
     RegisterShellInput();
+    RegisterShellUi();
     RegisterShellBoot();
 }
