@@ -1,15 +1,17 @@
 // AppCore: the part of a run that needs no window: the engine, the HTTP client that the request queue
-// sends through, the physics world of the level scenes, the dispatcher of the host's messages, and the start scene with its boot component.
-// The app opens the rest of its services around it; the boot's end-to-end tests run on it alone, so
-// that both boot the game the same way.
+// sends through, the physics world, the tweens and the animation players, the dispatcher of the host's
+// messages, and the start scene with its boot component. The app opens the rest of its services around it;
+// the boot's end-to-end tests run on it alone, so that both boot the game the same way.
 #pragma once
 
 #include "app/start_scene.h"
+#include "engine/anim/animation_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/http/http_client.h"
 #include "engine/java/host_messages.h"
 #include "engine/physics/physics_world.h"
+#include "engine/tween/tween_manager.h"
 
 class Launcher;
 
@@ -37,7 +39,10 @@ public:
 
 private:
     engine::Engine engine_;
-    engine::PhysicsWorld physics_;  // joins engine_ as it is made, so it comes right after it
+    // These join engine_ as they are made, so they come right after it.
+    engine::PhysicsWorld physics_;
+    engine::TweenManager tweens_;
+    engine::AnimationSystem animation_;
     engine::http::HttpClient http_;
     engine::java::HostMessageDispatcher hostMessages_;
     engine::Ref<Launcher> boot_;

@@ -8,7 +8,6 @@
 
 namespace engine {
 
-PhysicsWorld* PhysicsWorld::current_ = nullptr;
 
 namespace physics_detail {
 
@@ -105,15 +104,12 @@ void Fill(RaycastHit& hit, const Impl& world, Collider* c, const btCollisionObje
 }  // namespace physics_detail
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
-    previous_ = current_;
-    current_ = this;
     if (Engine* e = Engine::Current()) e->AddSubsystem(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     if (Engine* e = Engine::Current()) e->RemoveSubsystem(this);
     impl_.reset();
-    if (current_ == this) current_ = previous_;
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {

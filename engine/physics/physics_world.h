@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/math.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/physics/physics.h"
 
@@ -22,7 +23,8 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    static PhysicsWorld* Current() { return current_; }
+    // The one live physics world (engine/core/single_instance.h), or null.
+    static PhysicsWorld* Current() { return SingleInstance<PhysicsWorld>::Current(); }
 
     void PhysicsStep(float dt) override;
 
@@ -47,8 +49,7 @@ public:
     Impl* impl() { return impl_.get(); }
 
 private:
-    static PhysicsWorld* current_;
-    PhysicsWorld* previous_ = nullptr;
+    SingleInstance<PhysicsWorld> instance_{this, "a physics world"};
     std::unique_ptr<Impl> impl_;
 };
 

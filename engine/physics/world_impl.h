@@ -34,20 +34,20 @@ inline Quaternion FromBt(const btQuaternion& q) {
 // `v`, or std::invalid_argument naming `what` when a component is not finite.
 const Vector3& RequireFinite(const Vector3& v, const char* what);
 
-// The world matrix last exchanged with Bullet for one transform.
+// What was last exchanged with Bullet for one transform: the transform's change counter then.
 struct Stamp {
-    Matrix4x4 matrix{0};
+    std::uint32_t count = 0;
     bool valid = false;
 };
 
-// Whether `t` has moved, turned or been scaled since `s` was taken; `now` receives its world matrix.
-// The one place that decides it, so that a change counter on Transform can replace the comparison.
+// Whether `t` has moved, turned or been scaled since `s` was taken; `now` receives its world matrix
+// (cached by the transform, so reading it is cheap).
 inline bool Moved(const Transform& t, const Stamp& s, Matrix4x4& now) {
     now = t.localToWorldMatrix();
-    return !s.valid || now != s.matrix;
+    return !s.valid || t.changeCount() != s.count;
 }
-inline void Take(Stamp& s, const Matrix4x4& m) {
-    s.matrix = m;
+inline void Take(Stamp& s, const Transform& t) {
+    s.count = t.changeCount();
     s.valid = true;
 }
 

@@ -260,7 +260,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRec& b) {
     b.body->activate(true);
     b.inWorld = true;
     b.wasActive = true;
-    Take(b.stamp, m);
+    Take(b.stamp, t);
 }
 
 void PhysicsWorld::Impl::PlaceStatic(ColliderRec& c) {
@@ -301,7 +301,7 @@ btTransform PhysicsWorld::Impl::ChildTransform(ColliderRec& c, const Pose& body,
         c.relRotation = Quaternion(1, 0, 0, 0);
     } else {
         const Matrix4x4 m = t.localToWorldMatrix();
-        Take(c.stamp, m);
+        Take(c.stamp, t);
         ScaleLeaf(c, g, t.lossyScale());
         const Quaternion inv = glm::conjugate(body.rotation);
         c.relCenter = inv * (Vector3(m * Vector4(g.center, 1)) - body.position);
@@ -339,7 +339,7 @@ void PhysicsWorld::Impl::FollowBody(BodyRec& b, float dt) {
             body.activate(true);
         }
         if (p.scale != b.scale) layout = true;
-        Take(b.stamp, m);
+        Take(b.stamp, t);
     }
     int group = 0;
     for (ColliderRec* c : b.children) {
@@ -355,7 +355,7 @@ void PhysicsWorld::Impl::FollowBody(BodyRec& b, float dt) {
             !Near(c->relRotation, inv * col.transform()->rotation()) ||
             c->scale != col.transform()->lossyScale())
             layout = true;
-        Take(c->stamp, mc);
+        Take(c->stamp, *col.transform());
     }
     if (layout) {
         if (!moved) p = PoseOf(t, m);
@@ -384,7 +384,7 @@ void PhysicsWorld::Impl::FollowStatic(ColliderRec& c) {
         ScaleLeaf(c, g, t.lossyScale());
         c.object->setWorldTransform(physics_detail::ToBt(Vector3(m * Vector4(g.center, 1)), t.rotation()));
         if (c.object->getBroadphaseHandle()) world.updateSingleAabb(c.object.get());
-        Take(c.stamp, m);
+        Take(c.stamp, t);
         c.resized = false;
     }
     const int layer = col.gameObject()->layer();
@@ -418,7 +418,7 @@ void PhysicsWorld::Impl::SyncOut() {
             const btTransform& w = b->body->getWorldTransform();
             t.SetPosition(FromBt(w.getOrigin()));
             t.SetRotation(physics_detail::FromBt(w.getRotation()));
-            Take(b->stamp, t.localToWorldMatrix());
+            Take(b->stamp, t);
         }
         b->wasActive = active;
     }

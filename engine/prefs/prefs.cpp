@@ -56,12 +56,6 @@ void BindKey(sqlite3_stmt* s, std::string_view key) {
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
-// The open stores, newest last. Stores are opened and closed on the main thread only.
-std::vector<Prefs*>& OpenStores() {
-    static std::vector<Prefs*> stores;
-    return stores;
-}
-
 std::string Stamp() {
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
@@ -119,21 +113,16 @@ Prefs::Prefs(fs::path file) : file_(std::move(file)) {
             OpenMemory();
         }
     }
-    OpenStores().push_back(this);
 }
 
 std::unique_ptr<Prefs> Prefs::OpenInFolder(const fs::path& dataFolder) {
     return std::make_unique<Prefs>(dataFolder / kFileName);
 }
 
-Prefs::~Prefs() {
-    auto& open = OpenStores();
-    open.erase(std::remove(open.begin(), open.end(), this), open.end());
-}
+Prefs::~Prefs() = default;
 
 Prefs* Prefs::Current() {
-    auto& open = OpenStores();
-    return open.empty() ? nullptr : open.back();
+    return SingleInstance<Prefs>::Current();
 }
 
 bool Prefs::OpenFile() {

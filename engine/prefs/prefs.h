@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/single_instance.h"
+
 namespace engine {
 
 class Prefs {
@@ -29,8 +31,8 @@ public:
     ~Prefs();
     Prefs(const Prefs&) = delete;
 
-    // The most recently opened store that is still alive, or null: the app opens the one of its data
-    // folder at start, and the parts of the game that keep settings find it here.
+    // The open store, or null: the app opens the one of its data folder at start, and the parts of the
+    // game that keep settings find it here. One is open at a time (engine/core/single_instance.h).
     static Prefs* Current();
     Prefs& operator=(const Prefs&) = delete;
 
@@ -68,6 +70,7 @@ private:
     void OpenMemory();
     void MoveAside();
 
+    SingleInstance<Prefs> instance_{this, "a settings store"};
     std::filesystem::path file_;
     std::unique_ptr<Db> db_;
     bool persistent_ = false;

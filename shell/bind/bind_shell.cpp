@@ -8,6 +8,7 @@
 #include "shell/input/bind/bind_input.h"
 #include "shell/level/bind/bind_level.h"
 #include "shell/net/bind/bind_net.h"
+#include "shell/ui/bind/bind_ui.h"
 
 void RegisterShellBindings() {
     engine::lua::RegisterEngineUi();
@@ -17,5 +18,6 @@ void RegisterShellBindings() {
     RegisterShellDiag();
     RegisterShellInput();
     RegisterShellLevel();
+    RegisterShellUi();
     RegisterShellBoot();
 }

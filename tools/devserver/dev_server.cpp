@@ -226,6 +226,8 @@ const char* FaultName(FaultKind k) {
             return "truncate";
         case FaultKind::Delay:
             return "delay";
+        case FaultKind::NotJson:
+            return "notjson";
     }
     return "?";
 }
@@ -318,6 +320,12 @@ struct DevServer::Impl {
             case FaultKind::Delay:
                 std::this_thread::sleep_for(fault->delay);
                 return httplib::Server::HandlerResponse::Unhandled;
+            case FaultKind::NotJson:
+                res.status = 200;
+                res.set_content("<html><body>Sign in to use this network.</body></html>", "text/html");
+                res.set_header("X-Dev-Fault", "notjson");
+                Record(req, 200, "fault: notjson");
+                return httplib::Server::HandlerResponse::Handled;
             case FaultKind::Fail:
                 res.status = fault->status;
                 res.set_content(ErrorBody(fault->status, "injected"), "application/json");
@@ -401,12 +409,14 @@ struct DevServer::Impl {
 void DevServer::Impl::Admin(const httplib::Request& req, httplib::Response& res) {
     std::string what = req.matches[1];
     auto count = ParseInt(req.get_param_value("count")).value_or(1);
-    if (what == "fail" || what == "drop" || what == "garbage" || what == "truncate" || what == "delay") {
+    if (what == "fail" || what == "drop" || what == "garbage" || what == "truncate" || what == "delay" ||
+        what == "notjson") {
         Fault f;
         f.kind = what == "fail"       ? FaultKind::Fail
                  : what == "drop"     ? FaultKind::Drop
                  : what == "garbage"  ? FaultKind::Garbage
                  : what == "truncate" ? FaultKind::Truncate
+                 : what == "notjson"  ? FaultKind::NotJson
                                       : FaultKind::Delay;
         f.status = static_cast<int>(ParseInt(req.get_param_value("status")).value_or(500));
         f.delay = std::chrono::milliseconds(ParseInt(req.get_param_value("ms")).value_or(0));

@@ -42,6 +42,7 @@ enum class FaultKind {
     Garbage,   // answer bytes that are not HTTP, then close
     Truncate,  // send a success head promising more body than follows, then close
     Delay,     // wait `delay`, then answer as usual
+    NotJson,   // answer 200 with an HTML page, as a captive portal does
 };
 
 struct Fault {

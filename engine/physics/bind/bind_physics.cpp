@@ -1,6 +1,5 @@
 #include "engine/physics/bind/bind_physics.h"
 
-#include "engine/catalog/component_registry.h"
 #include "engine/lua/bind.h"
 #include "engine/lua/bind/bind_core.h"
 #include "engine/physics/collider.h"
@@ -8,18 +7,6 @@
 #include "engine/physics/rigidbody.h"
 
 namespace engine::lua {
-
-namespace {
-void SetSharedMesh(MeshCollider& c, const std::shared_ptr<Mesh>& m) {
-    c.SetSharedMesh(m);
-}
-void SetConvex(MeshCollider& c, const bool& on) {
-    c.SetConvex(on);
-}
-void SetEnabled(MeshCollider& c, const bool& on) {
-    c.SetEnabled(on);
-}
-}  // namespace
 
 void RegisterEnginePhysics() {
     RegisterEngineCore();
@@ -57,15 +44,8 @@ void RegisterEnginePhysics() {
         .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
 
     Class<MeshCollider, Collider>("engine.MeshCollider")
+        .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
         .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex);
-
-    // The type registry holds no asset values yet, so scene files reach the mesh through the loader's own
-    // registration, which then also carries the collider's other settings.
-    catalog::BuiltinComponents()
-        .Register<MeshCollider>("MeshCollider")
-        .Property("sharedMesh", &SetSharedMesh)
-        .Property("convex", &SetConvex)
-        .Property("enabled", &SetEnabled);
 }
 
 }  // namespace engine::lua

@@ -1,10 +1,10 @@
 #include "shell/level/bind/bind_level.h"
 
-#include "engine/catalog/component_registry.h"
 #include "engine/lua/bind.h"
 #include "engine/lua/bind/bind_core.h"
 #include "engine/physics/bind/bind_physics.h"
 #include "engine/physics/collider.h"
+#include "engine/render/bind/bind_render.h"
 #include "engine/render/shader.h"
 #include "shell/level/level_gen.h"
 #include "shell/level/level_obj.h"
@@ -15,14 +15,26 @@ namespace {
 void RegisterLevelObj() {
     using S = LevelObj::LevelObjState;
     engine::lua::Class<LevelObj, engine::Behaviour>("LevelObj")
+        .Doc("One object of a level's heap: a state machine advanced every physics step.")
         .Method("Init", &LevelObj::Init)
+        .Doc("Grows the object in from InitSize over LevelObj.time.")
         .Method("DaLuan", &LevelObj::DaLuan)
+        .Doc("Starts the shuffle when the object waits in the heap.")
         .Method("Select", &LevelObj::Select)
         .Method("Idle", &LevelObj::Idle)
-        .Method("FlyToPos", &LevelObj::FlyToPos)              // (target)
-        .Method("MoveToPos", &LevelObj::MoveToPos)            // (target, dur)
-        .Method("ChangeMaterial", &LevelObj::ChangeMaterial)  // (go)
-        .Method("ResetMaterial", &LevelObj::ResetMaterial)    // (go)
+        .Doc("Turns the object into a wandering figure.")
+        .Method("FlyToPos", &LevelObj::FlyToPos)
+        .Params({"target"})
+        .Doc("Flies up above the slot at target, upright and shrinking, then drops into it.")
+        .Method("MoveToPos", &LevelObj::MoveToPos)
+        .Params({"target", "dur"})
+        .Doc("A straight move; dur becomes the shared moveToPosTime.")
+        .Method("ChangeMaterial", &LevelObj::ChangeMaterial)
+        .Params({"go"})
+        .Doc("Shows the highlight materials; go is not used.")
+        .Method("ResetMaterial", &LevelObj::ResetMaterial)
+        .Params({"go"})
+        .Doc("Restores the materials from before the first highlight; go is not used.")
         .Property("State", &LevelObj::State)
         .Static("InitSize", &LevelObj::InitSize)
         .Static("time", &LevelObj::time)
@@ -62,14 +74,45 @@ void RegisterLevelObj() {
                                                     {"None", S::None}});
 }
 
-// The fields of LevelGen that scripts and scene files both reach, on either kind of registration.
-template <class Builder>
-void LevelGenFields(Builder& b) {
-    b.Field("genPos", &LevelGen::genPos)
+void RegisterLevelGen() {
+    engine::lua::Class<LevelGen, engine::Behaviour>("LevelGen")
+        .Doc("The level's generator: spawning, shuffling, releasing and picking the heap.")
+        .Method("Gen", &LevelGen::Gen, engine::reflect::Defaults(ACTION()))
+        .Params({"genData", "ObjId", "OnGen", "isGuide", "callback"})
+        .Doc("Spawns one object per physics step, the last entry first; callback after LevelObj.time.")
+        .Method("Del", &LevelGen::Del)
+        .Params({"go"})
+        .Method("ClearnGen", &LevelGen::ClearnGen)
+        .Doc("Releases every object spawned since the last clear.")
+        .Method("Destroy", &LevelGen::Destroy)
+        .Doc("Clears LevelGen.Instance, then releases every spawned object.")
+        .Method("DaLuan", &LevelGen::DaLuan)
+        .Doc("Shuffles the objects waiting in the heap.")
+        .Method("BeginCheck", &LevelGen::BeginCheck)
+        .Params({"OnClick"})
+        .Doc("Picking on: OnClick gets the ObjId of each object picked and released.")
+        .Method("EndCheck", &LevelGen::EndCheck)
+        .Method("Check", &LevelGen::Check)
+        .Doc("One picking pass, as run after every frame update.")
+        .Method("GetFirstPickGameObject", &LevelGen::GetFirstPickGameObject)
+        .Params({"position"})
+        .Method("DisClick", &LevelGen::DisClick)
+        .Params({"go"})
+        .Method("EnClick", &LevelGen::EnClick)
+        .Params({"go"})
+        .Method("FlyToPos", &LevelGen::FlyToPos)
+        .Params({"go", "target"})
+        .Method("MoveToPos", &LevelGen::MoveToPos)
+        .Params({"go", "target", "dur"})
+        .Property("SelectGameObject", &LevelGen::SelectGameObject, &LevelGen::SetSelectGameObject)
+        .Doc("The selection; setting it highlights (and lifts a waiting object).")
+        .Static("Instance", &LevelGen::Instance)
+        .Field("genPos", &LevelGen::genPos)
         .Field("CheckBox", &LevelGen::CheckBox)
         .Field("layerMask", &LevelGen::layerMask)
         .Field("raycastlayer", &LevelGen::raycastlayer)
         .Field("IgnoreLayer", &LevelGen::IgnoreLayer)
+        .Field("selectShader", &LevelGen::selectShader)
         .Field("_OutlineWidth", &LevelGen::_OutlineWidth)
         .Field("_OutlineColor", &LevelGen::_OutlineColor)
         .Field("_LightColor", &LevelGen::_LightColor)
@@ -81,38 +124,11 @@ void LevelGenFields(Builder& b) {
         .Field("force", &LevelGen::force);
 }
 
-void RegisterLevelGen() {
-    auto lua = engine::lua::Class<LevelGen, engine::Behaviour>("LevelGen");
-    lua.Method("Gen", &LevelGen::Gen,
-               engine::reflect::Defaults(ACTION()))  // (genData, ObjId, OnGen, isGuide, callback)
-        .Method("Del", &LevelGen::Del)               // (go)
-        .Method("ClearnGen", &LevelGen::ClearnGen)
-        .Method("Destroy", &LevelGen::Destroy)
-        .Method("DaLuan", &LevelGen::DaLuan)
-        .Method("BeginCheck", &LevelGen::BeginCheck)  // (OnClick)
-        .Method("EndCheck", &LevelGen::EndCheck)
-        .Method("Check", &LevelGen::Check)
-        .Method("GetFirstPickGameObject", &LevelGen::GetFirstPickGameObject)  // (position)
-        .Method("DisClick", &LevelGen::DisClick)                              // (go)
-        .Method("EnClick", &LevelGen::EnClick)                                // (go)
-        .Method("FlyToPos", &LevelGen::FlyToPos)                              // (go, target)
-        .Method("MoveToPos", &LevelGen::MoveToPos)                            // (go, target, dur)
-        .Property("SelectGameObject", &LevelGen::SelectGameObject, &LevelGen::SetSelectGameObject)
-        .Static("Instance", &LevelGen::Instance);
-    // selectShader joins when scripts can hold shaders (see the scene-file registration below).
-    LevelGenFields(lua);
-
-    // Scene files: the type registry holds no lists (CheckBox, genObjs) or assets (selectShader) yet, so
-    // LevelGen reaches the scene loader through the catalog's own registration, which the loader asks
-    // first and which therefore carries every field a scene may store.
-    auto scene = engine::catalog::BuiltinComponents().Register<LevelGen>("LevelGen");
-    LevelGenFields(scene);
-    scene.Field("selectShader", &LevelGen::selectShader);
-}
-
 void RegisterMainCityClick() {
     engine::lua::Class<MainCityClick, engine::Behaviour>("MainCityClick")
-        .Method("BeginCheck", &MainCityClick::BeginCheck)  // (OnClick)
+        .Doc("Tap picking in the main city: the tapped collider's object on each release.")
+        .Method("BeginCheck", &MainCityClick::BeginCheck)
+        .Params({"OnClick"})
         .Method("EndCheck", &MainCityClick::EndCheck)
         .Static("Instance", &MainCityClick::Instance)
         .Field("layerMask", &MainCityClick::layerMask);
@@ -122,7 +138,8 @@ void RegisterMainCityClick() {
 
 void RegisterShellLevel() {
     engine::lua::RegisterEngineCore();
-    engine::lua::RegisterEnginePhysics();
+    engine::lua::RegisterEnginePhysics();  // the play-area volumes
+    engine::lua::RegisterEngineRender();   // the highlight shader
     if (engine::reflect::Registry::Global().Has<LevelObj>()) return;
     RegisterLevelObj();
     RegisterLevelGen();

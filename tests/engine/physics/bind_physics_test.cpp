@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/catalog/object_tree.h"
-#include "engine/catalog/registry_components.h"
 #include "engine/core/engine.h"
 #include "engine/physics/bind/bind_physics.h"
 #include "engine/physics/mesh_collider.h"
@@ -45,7 +44,7 @@ TEST(PhysicsFiles, PrefabCarriesBodiesAndCollidersWithTheirSettings) {
     };
     auto tree = ObjectTree::Parse({reinterpret_cast<const std::uint8_t*>(kPrefab), std::strlen(kPrefab)},
                                   "prefabs/piece.json", ObjectTree::Kind::Prefab);
-    auto roots = tree->Build(nullptr, nullptr, catalog::DefaultComponentTypes(), assets);
+    auto roots = tree->Build(nullptr, nullptr, reflect::Registry::Global(), assets);
     ASSERT_EQ(roots.size(), 1u);
     GameObject* go = roots[0];
 

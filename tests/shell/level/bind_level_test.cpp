@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/catalog/object_tree.h"
-#include "engine/catalog/registry_components.h"
 #include "engine/lua/env.h"
+#include "engine/reflect/registry.h"
 #include "engine/physics/bind/bind_physics.h"
 #include "engine/render/property_id.h"
 #include "shell/level/bind/bind_level.h"
@@ -37,7 +37,7 @@ protected:
     std::vector<GameObject*> Load(const char* text) {
         auto tree = ObjectTree::Parse({reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)},
                                       "scenes/level.json", ObjectTree::Kind::Scene);
-        return tree->Build(scene, nullptr, engine::catalog::DefaultComponentTypes(),
+        return tree->Build(scene, nullptr, engine::reflect::Registry::Global(),
                            [](std::string_view) { return std::shared_ptr<engine::Object>(); });
     }
 };

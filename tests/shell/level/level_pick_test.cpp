@@ -173,9 +173,11 @@ TEST_F(LevelPickTest, FirstPickGameObjectIsTheFrontUserInterfaceElement) {
         GameObject* go = scene->CreateGameObject(name);
         go->transform()->SetParent(canvasGo->transform(), false);
         auto* rt = go->GetOrAddComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-        rt->anchoredPosition = {0, 0};
-        rt->sizeDelta = size;
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({0, 0});
+        rt->SetSizeDelta(size);
         go->AddComponent<engine::Image>();
         return go;
     };
@@ -195,7 +197,7 @@ TEST_F(LevelPickTest, FirstPickGameObjectIsTheFrontUserInterfaceElement) {
               nullptr);
 
     // A press over the interface still picks what lies under it.
-    back->GetComponent<engine::RectTransform>()->sizeDelta = {4000, 4000};
+    back->GetComponent<engine::RectTransform>()->SetSizeDelta({4000, 4000});
     Steps(1);
     const Vector2 underPanel = ScreenOf(a);
     ASSERT_NE(gen->GetFirstPickGameObject(underPanel), nullptr);
