@@ -54,7 +54,6 @@ constexpr int kSteps = 200, kRestWarmup = 400;
 
 using bench_scene::BareScene;
 using bench_scene::EngineScene;
-using bench_scene::Layout;
 
 template <class Scene>
 void StepBench(benchmark::State& state) {
