@@ -1,5 +1,6 @@
 #include "shell/level/level_gen.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/catalog/catalog.h"
@@ -83,7 +84,8 @@ engine::Co LevelGen::GenRun(std::vector<std::string> genData, int ObjId, ACTION_
     const int n = static_cast<int>(genData.size());
     for (int i = n - 1; i >= 0; --i) {
         if (!Instance) co_return;
-        const int id = ObjId + i;
+        // Wraps around past the largest id, as 32-bit ids do, instead of overflowing.
+        const int id = static_cast<int>(static_cast<std::uint32_t>(ObjId) + static_cast<std::uint32_t>(i));
         Vector3 offset;
         engine::Quaternion rotation(1, 0, 0, 0);
         if (isGuide) {

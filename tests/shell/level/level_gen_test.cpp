@@ -1,5 +1,7 @@
 // The generator on the asset catalog: runs spawning one object per physics step and reporting each, the
 // guide grid, templates without a level object, the shuffle and releasing the heap.
+#include <limits>
+
 #include "engine/core/log.h"
 #include "tests/shell/level/level_content.h"
 
@@ -90,6 +92,14 @@ TEST_F(LevelGenTest, TemplateWithoutALevelObjectIsLoggedNotReportedAndStillRelea
     Steps(1);
     EXPECT_EQ(GameObject::Find("Plain11"), nullptr);
     EXPECT_EQ(GameObject::Find("Cube10"), nullptr);
+}
+
+TEST_F(LevelGenTest, IdsPastTheLargestIntegerWrapAround) {
+    gen->Gen({"Cube", "Cube"}, std::numeric_limits<int>::max(), Record(), false, Finished());
+    ASSERT_TRUE(Pump([&] { return reports.size() == 2; }));
+    EXPECT_EQ(reports[0].id, std::numeric_limits<int>::min());
+    EXPECT_EQ(reports[0].name, "Cube-2147483648");
+    EXPECT_EQ(reports[1].id, std::numeric_limits<int>::max());
 }
 
 TEST_F(LevelGenTest, DelThenClearnGenReleasesEveryObjectOnce) {
