@@ -1,11 +1,13 @@
 #include "shell/level/game_utils_animator.h"
 
+#include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
+
 namespace GameUtils {
 
 void SetAnimatorTrigger(engine::GameObject* gameObject, const std::string& name) {
-    // Becomes: the object's Animator, when there is one, gets SetTrigger(name).
-    (void)gameObject;
-    (void)name;
+    if (!gameObject) return;
+    if (auto* animator = gameObject->GetComponent<engine::Animator>()) animator->SetTrigger(name);
 }
 
 }  // namespace GameUtils

@@ -11,8 +11,7 @@ class GameObject;
 namespace GameUtils {
 
 // Sets the named trigger on the object's animator when it has one; an object without an animator
-// (or no object) is left alone. The engine has no animator component yet, so for now every object
-// counts as having none.
+// (or no object) is left alone.
 void SetAnimatorTrigger(engine::GameObject* gameObject, const std::string& name);
 
 }  // namespace GameUtils

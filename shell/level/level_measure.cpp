@@ -10,8 +10,8 @@ engine::Vector3 MeasureBoundSize(const engine::GameObject& go) {
 }
 
 engine::Vector3 SkinnedBoundSize(const engine::GameObject& go) {
-    // Becomes: for every SkinnedMeshRenderer in go and its children with a shared mesh, each
-    // component = max(itself, that mesh's bounds size component), starting from zero.
-    (void)go;
-    return engine::Vector3(0);
+    engine::Vector3 size(0);
+    for (const auto* skinned : go.GetComponentsInChildren<engine::SkinnedMeshRenderer>())
+        if (skinned->sharedMesh) size = glm::max(size, skinned->sharedMesh->bounds().size());
+    return size;
 }

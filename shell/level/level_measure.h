@@ -13,6 +13,5 @@ class GameObject;
 engine::Vector3 MeasureBoundSize(const engine::GameObject& go);
 
 // The skinned half of the measurement: the per-axis largest shared mesh bounds size of the skinned
-// mesh renderers of `go` and its children. Measures nothing yet (zero), until skinned figures come
-// with their animators.
+// mesh renderers of `go` and its children (active ones), in their bind pose; zero when there are none.
 engine::Vector3 SkinnedBoundSize(const engine::GameObject& go);

@@ -105,26 +105,36 @@ TEST_F(LevelObjTest, WaitingObjectOutsideThePlayAreaIsPutBackNearTheAnchor) {
 }
 
 TEST_F(LevelObjTest, SlotScaleComesFromTheMeasuredFootprint) {
+    enum class Source { Filter, Skinned, None };
     struct Case {
-        Vector3 meshSize;  // none: no mesh filter
-        bool filter;
+        Vector3 meshSize;
+        Source source;
         float footprint, scale;
     };
     const Case cases[] = {
-        {{1.5f, 0.2f, 0.7f}, true, 1.5f, 0.3f},
-        {{0.3f, 2.0f, 0.5f}, true, 0.5f, 0.6f},  // 0.45 / 0.5 is above maxScale
-        {{0, 0, 0}, false, 0, 0.6f},             // nothing to measure: maxScale
+        {{1.5f, 0.2f, 0.7f}, Source::Filter, 1.5f, 0.3f},
+        {{0.3f, 2.0f, 0.5f}, Source::Filter, 0.5f, 0.6f},   // 0.45 / 0.5 is above maxScale
+        {{0.4f, 1.2f, 1.5f}, Source::Skinned, 1.5f, 0.3f},  // per-axis largest of two skinned parts
+        {{0, 0, 0}, Source::None, 0, 0.6f},                 // nothing to measure: maxScale
+    };
+    auto meshOf = [](const Vector3& size) {
+        auto mesh = std::make_shared<engine::Mesh>();
+        mesh->SetVertices({-size * 0.5f, size * 0.5f});
+        mesh->RecalculateBounds();
+        return mesh;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.footprint);
         GameObject* go = scene->CreateGameObject("Measured");
         go->transform()->SetPosition(Vector3(0, 3, 0));
-        if (c.filter) {
-            auto mesh = std::make_shared<engine::Mesh>();
-            const Vector3 h = c.meshSize * 0.5f;
-            mesh->SetVertices({-h, h});
-            mesh->RecalculateBounds();
-            go->AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
+        if (c.source == Source::Filter) go->AddComponent<engine::MeshFilter>()->sharedMesh = meshOf(c.meshSize);
+        if (c.source == Source::Skinned) {
+            const Vector3 parts[] = {{c.meshSize.x, 0.1f, 0}, {0.1f, c.meshSize.y, c.meshSize.z}};
+            for (const Vector3& part : parts) {
+                GameObject* child = scene->CreateGameObject("Part");
+                child->transform()->SetParent(go->transform(), false);
+                child->AddComponent<engine::SkinnedMeshRenderer>()->sharedMesh = meshOf(part);
+            }
         }
         go->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
         auto* obj = go->AddComponent<LevelObj>();
