@@ -203,9 +203,9 @@ void HttpClient::Poll() {
     }
 }
 
-void HttpClient::Wait(std::chrono::milliseconds max) {
-    if (!refused_.empty()) return;
-    net_->WaitForOutcome(max);
+bool HttpClient::Wait(std::chrono::milliseconds max) {
+    if (!refused_.empty()) return true;
+    return net_->WaitForOutcome(max);
 }
 
 std::vector<InterfaceState> ListInterfaces() {

@@ -142,7 +142,8 @@ public:
     // Requests started whose completion has not run yet.
     std::size_t Active() const;
     // Waits up to `max` for a request to end. For headless loops, tests and tools; a frame never waits.
-    void Wait(std::chrono::milliseconds max);
+    // True when a completion is ready for the next Poll (at once, when one already was).
+    bool Wait(std::chrono::milliseconds max);
 
     class NetThread;
     struct Finished {

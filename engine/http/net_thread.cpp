@@ -87,17 +87,17 @@ void HttpClient::NetThread::Take(std::deque<Finished>& out) {
     outcomes_.clear();
 }
 
-void HttpClient::NetThread::WaitForOutcome(std::chrono::milliseconds max) {
+bool HttpClient::NetThread::WaitForOutcome(std::chrono::milliseconds max) {
     std::uint64_t seen = Delivered();
     {
         std::lock_guard lock(mu_);
-        if (!outcomes_.empty()) return;
+        if (!outcomes_.empty()) return true;
     }
     if (SpinFor(std::min<std::chrono::microseconds>(kSpinForOutcome, max),
                 [&] { return Delivered() != seen; }))
-        return;
+        return true;
     std::unique_lock lock(mu_);
-    arrived_.wait_for(lock, max, [this] { return !outcomes_.empty(); });
+    return arrived_.wait_for(lock, max, [this] { return !outcomes_.empty(); });
 }
 
 void HttpClient::NetThread::Run() {

@@ -32,8 +32,8 @@ public:
     void Cancel(RequestId id);
     // Appends the outcomes that arrived since the last call.
     void Take(std::deque<Finished>& out);
-    // Waits up to `max` for an outcome to arrive.
-    void WaitForOutcome(std::chrono::milliseconds max);
+    // Waits up to `max` for an outcome to arrive; true when one is there.
+    bool WaitForOutcome(std::chrono::milliseconds max);
     // Outcomes ever delivered: lets a waiter notice a new one without the lock.
     std::uint64_t Delivered() const { return delivered_.load(std::memory_order_acquire); }
 
