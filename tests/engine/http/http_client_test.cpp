@@ -39,13 +39,7 @@ protected:
 
     std::string Url(const std::string& path) const { return server->BaseUrl() + path; }
 
-    // Sends one request and pumps until it completes.
-    Response Run(Request r) {
-        std::optional<Response> got;
-        client.Send(std::move(r), [&](const Response& resp) { got = resp; });
-        EXPECT_TRUE(PumpUntil(client, [&] { return got.has_value(); }));
-        return got.value_or(Response{});
-    }
+    Response Run(Request r) { return testing_http::RunToEnd(client, std::move(r)); }
 
     Request Post(const std::string& path) {
         Request r;
@@ -357,22 +351,32 @@ TEST_F(HttpClientTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     EXPECT_EQ(ran, 2);
 }
 
-TEST(HttpDownload, FileAndImageHandlers) {
-    auto dir = std::filesystem::temp_directory_path() / ("vok_http_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "content");
+// Downloads from the dev server's content folder, which each test fills.
+class HttpDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("vok_http_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::create_directories(dir / "content");
+        auto options = testing_devserver::TestOptions();
+        options.contentDir = dir / "content";
+        server = testing_devserver::StartServer(options);
+    }
+    void TearDown() override {
+        server.reset();
+        std::filesystem::remove_all(dir);
+    }
+    Response run(Request r) { return testing_http::RunToEnd(client, std::move(r)); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<devserver::DevServer> server;
+    HttpClient client;
+};
+
+TEST_F(HttpDownload, FileAndImageHandlers) {
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     std::ofstream(dir / "content" / "pic.png", std::ios::binary) << png;
-
-    auto options = testing_devserver::TestOptions();
-    options.contentDir = dir / "content";
-    auto server = testing_devserver::StartServer(options);
-    HttpClient client;
-    auto run = [&](Request r) {
-        std::optional<Response> got;
-        client.Send(std::move(r), [&](const Response& resp) { got = resp; });
-        EXPECT_TRUE(PumpUntil(client, [&] { return got.has_value(); }));
-        return got.value_or(Response{});
-    };
 
     Request image;
     image.url = server->BaseUrl() + "/content/pic.png";
@@ -403,29 +407,15 @@ TEST(HttpDownload, FileAndImageHandlers) {
     EXPECT_EQ(r.result, Result::ConnectionError);
     EXPECT_FALSE(std::filesystem::exists(file.file));
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "missing.png.part"));
-
-    std::filesystem::remove_all(dir);
 }
 
 // A download cut short keeps what arrived when asked to, and a later request goes on from there: appended
 // after a 206, started over after a 200 from a server that ignores ranges. The bytes already there count
 // against the limit.
-TEST(HttpDownload, APartialDownloadResumesWhereItStopped) {
-    auto dir = std::filesystem::temp_directory_path() / ("vok_http_resume_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "content");
+TEST_F(HttpDownload, APartialDownloadResumesWhereItStopped) {
     std::string bundle;
     for (int i = 0; i < 200000; ++i) bundle += static_cast<char>((i * 7919) >> 3);
     std::ofstream(dir / "content" / "b.zip", std::ios::binary) << bundle;
-    auto options = testing_devserver::TestOptions();
-    options.contentDir = dir / "content";
-    auto server = testing_devserver::StartServer(options);
-    HttpClient client;
-    auto run = [&](Request r) {
-        std::optional<Response> got;
-        client.Send(std::move(r), [&](const Response& resp) { got = resp; });
-        EXPECT_TRUE(PumpUntil(client, [&] { return got.has_value(); }));
-        return got.value_or(Response{});
-    };
     auto read = [](const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -483,7 +473,6 @@ TEST(HttpDownload, APartialDownloadResumesWhereItStopped) {
     server->Inject({FaultKind::Cut, 0, {}, 1000});
     EXPECT_EQ(run(r).result, Result::ConnectionError);
     EXPECT_FALSE(std::filesystem::exists(PartFile(r.file)));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(HttpEncoding, PercentEncodingKeepsOnlyUnreservedCharacters) {

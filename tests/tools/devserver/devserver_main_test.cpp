@@ -82,10 +82,7 @@ protected:
         r.method = method;
         r.url = base + path;
         r.headers = std::move(headers);
-        std::optional<Response> got;
-        client.Send(r, [&](const Response& resp) { got = resp; });
-        EXPECT_TRUE(testing_http::PumpUntil(client, [&] { return got.has_value(); }));
-        return got.value_or(Response{});
+        return testing_http::RunToEnd(client, std::move(r));
     }
 
     std::filesystem::path dir;
