@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <mutex>
 #include <stdexcept>
 
 namespace engine::http {
@@ -19,22 +18,9 @@ void GlobalInit() {
 // The longest the thread sleeps with nothing to do; curl's own timers wake it earlier.
 constexpr int kIdleWaitMs = 1000;
 
-// A thread that sleeps takes tens of microseconds to wake on a loaded machine, as long as a whole request
-// on loopback. Where the other side is likely to answer at once (the next request after a completion, an
-// outcome a waiter is about to get), each side looks for it a little while before it sleeps, so that a
-// request in a headless loop costs no more wake-ups than the same request made without the thread.
-constexpr auto kSpinAfterOutcome = std::chrono::microseconds(100);
-constexpr auto kSpinForOutcome = std::chrono::microseconds(250);
-
-template <class Done>
-bool SpinFor(std::chrono::microseconds span, Done done) {
-    auto until = std::chrono::steady_clock::now() + span;
-    do {
-        if (done()) return true;
-        std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < until);
-    return done();
-}
+// How long the main thread must have left the handle alone before the thread takes it back. A loop that
+// sends and waits comes back well within it; a frame loop never takes the handle for longer.
+constexpr auto kHandBack = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -49,21 +35,27 @@ HttpClient::NetThread::~NetThread() {
     {
         std::lock_guard lock(mu_);
         stop_ = true;
-        hasWork_ = true;
     }
+    mainDone_.notify_all();
     curl_multi_wakeup(multi_);
     thread_.join();
     curl_multi_cleanup(multi_);
 }
 
 void HttpClient::NetThread::Submit(std::unique_ptr<Transfer> transfer) {
+    // While the thread is not using the handle, the request goes out at once from here.
+    if (std::unique_lock drive(drive_, std::try_to_lock); drive) {
+        Start(std::move(transfer));
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        Collect();
+        return;
+    }
     {
         std::lock_guard lock(mu_);
         incoming_.push_back(std::move(transfer));
-        hasWork_ = true;
     }
-    // A thread that is looking for work finds it without being woken.
-    if (!spinning_) curl_multi_wakeup(multi_);
+    curl_multi_wakeup(multi_);
 }
 
 void HttpClient::NetThread::Cancel(RequestId id) {
@@ -76,8 +68,8 @@ void HttpClient::NetThread::Cancel(RequestId id) {
             }
         }
         cancels_.push_back(id);
-        hasWork_ = true;
     }
+    if (std::unique_lock drive(drive_, std::try_to_lock); drive) return Step();
     curl_multi_wakeup(multi_);
 }
 
@@ -87,47 +79,78 @@ void HttpClient::NetThread::Take(std::deque<Finished>& out) {
     outcomes_.clear();
 }
 
+bool HttpClient::NetThread::HasOutcome() {
+    std::lock_guard lock(mu_);
+    return !outcomes_.empty();
+}
+
 bool HttpClient::NetThread::WaitForOutcome(std::chrono::milliseconds max) {
-    std::uint64_t seen = Delivered();
+    if (HasOutcome()) return true;
+    auto until = std::chrono::steady_clock::now() + max;
+    bool threadDrives = false;
     {
         std::lock_guard lock(mu_);
-        if (!outcomes_.empty()) return true;
+        mainWants_ = true;
+        threadDrives = threadDrives_;
     }
-    if (SpinFor(std::min<std::chrono::microseconds>(kSpinForOutcome, max),
-                [&] { return Delivered() != seen; }))
-        return true;
-    std::unique_lock lock(mu_);
-    return arrived_.wait_for(lock, max, [this] { return !outcomes_.empty(); });
+    // The thread gives the handle up when its wait ends; this makes it end now.
+    if (threadDrives) curl_multi_wakeup(multi_);
+    bool got = false;
+    {
+        std::lock_guard drive(drive_);
+        // Whatever waited for the handle (a request handed over while the thread held it) starts first;
+        // otherwise the wait comes before curl looks at the sockets, which a request just sent leaves
+        // empty.
+        if (StartQueued()) Step();
+        got = HasOutcome();
+        while (!got) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= until) break;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+            curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max<long long>(left, 1)), nullptr);
+            Step();
+            got = HasOutcome();
+        }
+    }
+    {
+        std::lock_guard lock(mu_);
+        mainWants_ = false;
+        mainLeft_ = std::chrono::steady_clock::now();
+    }
+    return got;
+}
+
+bool HttpClient::NetThread::StartQueued() {
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    std::vector<RequestId> cancels;
+    {
+        std::lock_guard lock(mu_);
+        incoming.swap(incoming_);
+        cancels.swap(cancels_);
+    }
+    // Cancels first: one of them may be for an older request writing the same file as a new one.
+    for (RequestId id : cancels) Drop(id);
+    for (auto& t : incoming) Start(std::move(t));
+    return !incoming.empty() || !cancels.empty();
+}
+
+void HttpClient::NetThread::Step() {
+    StartQueued();
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    Collect();
 }
 
 void HttpClient::NetThread::Run() {
     pthread_setname_np(pthread_self(), "vok-http");  // for debuggers and profilers
-    std::vector<std::unique_ptr<Transfer>> incoming;
-    std::vector<RequestId> cancels;
+    std::unique_lock drive(drive_);
     for (;;) {
+        StandAside(drive);
         {
             std::lock_guard lock(mu_);
             if (stop_) break;
-            incoming.swap(incoming_);
-            cancels.swap(cancels_);
-            hasWork_ = false;
         }
-        // Cancels first: one of them may be for an older request writing the same file as a new one.
-        for (RequestId id : cancels) Drop(id);
-        cancels.clear();
-        for (auto& t : incoming) Start(std::move(t));
-        incoming.clear();
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        std::uint64_t before = Delivered();
-        Collect();
-        if (Delivered() != before) {
-            spinning_ = true;
-            SpinFor(kSpinAfterOutcome, [this] { return hasWork_.load(); });
-            spinning_ = false;
-            // Read after the flag is down: work handed over without a wake-up is seen here.
-            if (hasWork_) continue;
-        }
+        Step();
         curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
     }
     for (auto& [id, t] : running_) {
@@ -138,6 +161,26 @@ void HttpClient::NetThread::Run() {
     running_.clear();
     for (CURL* e : idle_) curl_easy_cleanup(e);
     idle_.clear();
+}
+
+void HttpClient::NetThread::StandAside(std::unique_lock<std::mutex>& drive) {
+    std::unique_lock lock(mu_);
+    auto mainBusy = [this] {
+        return !stop_ && (mainWants_ || std::chrono::steady_clock::now() < mainLeft_ + kHandBack);
+    };
+    // Checked with the handle held, so the main thread cannot have come back unseen. While it drives, the
+    // thread looks again every kHandBack rather than being told: a loop that waits often would otherwise
+    // wake it each time.
+    while (mainBusy()) {
+        threadDrives_ = false;
+        drive.unlock();
+        do mainDone_.wait_for(lock, kHandBack);
+        while (mainBusy());
+        lock.unlock();
+        drive.lock();
+        lock.lock();
+    }
+    threadDrives_ = true;
 }
 
 void HttpClient::NetThread::Start(std::unique_ptr<Transfer> t) {
@@ -210,12 +253,8 @@ void HttpClient::NetThread::Collect() {
 }
 
 void HttpClient::NetThread::Deliver(RequestId id, Response response) {
-    {
-        std::lock_guard lock(mu_);
-        outcomes_.push_back(Finished{id, std::move(response)});
-        delivered_.fetch_add(1, std::memory_order_release);
-    }
-    arrived_.notify_all();
+    std::lock_guard lock(mu_);
+    outcomes_.push_back(Finished{id, std::move(response)});
 }
 
 }  // namespace engine::http

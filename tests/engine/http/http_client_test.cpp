@@ -225,6 +225,18 @@ TEST_F(HttpClientTest, TransfersGoOnWithoutPollingAndCompleteOnlyInPoll) {
     EXPECT_TRUE(called);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(client.Active(), 0u);
+
+    // After a loop that waited, frames that only poll still see their transfers move on.
+    for (int i = 0; i < 3; ++i) {
+        called = false;
+        client.Send(Post("/vantigo/game/message"),
+                    [&](const Response& r) { called = r.result == Result::Success; });
+        while (!called && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(2ms);
+            client.Poll();
+        }
+        EXPECT_TRUE(called);
+    }
 }
 
 // A kept-alive connection that the server closes after reading the request: the try fails, and the
