@@ -1,7 +1,7 @@
 // The engine's HTTP client: asynchronous requests on libcurl's multi interface, moved on by a network
-// thread of the client's own, so that a transfer goes on between frames. Completions still run only on
-// the main thread, from Poll in frame step 2: nothing above the client sees another thread.
-// curl stays behind this header.
+// thread of the client's own, so that a transfer goes on between frames (and by the main thread itself
+// while it is inside Wait). Completions still run only on the main thread, from Poll in frame step 2:
+// nothing above the client sees another thread. curl stays behind this header.
 #pragma once
 
 #include <chrono>
@@ -141,8 +141,9 @@ public:
 
     // Requests started whose completion has not run yet.
     std::size_t Active() const;
-    // Waits up to `max` for a request to end. For headless loops, tests and tools; a frame never waits.
-    // True when a completion is ready for the next Poll (at once, when one already was).
+    // Waits up to `max` for a request to end, moving the transfers on meanwhile. For headless loops, tests
+    // and tools; a frame never waits. True when a completion is ready for the next Poll (at once, when
+    // one already was).
     bool Wait(std::chrono::milliseconds max);
 
     class NetThread;
