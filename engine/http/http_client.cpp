@@ -191,7 +191,7 @@ std::size_t HttpClient::Active() const {
 void HttpClient::Poll() {
     // Only what finished before this point runs now; completions of requests made by these callbacks wait
     // for a later Poll, so one Poll always ends.
-    std::deque<Finished> batch;
+    std::vector<Finished> batch;
     batch.swap(refused_);
     net_->Take(batch);
     for (auto& item : batch) {

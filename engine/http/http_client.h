@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -160,7 +159,7 @@ private:
     std::unique_ptr<NetThread> net_;
     RequestId nextId_ = 1;
     std::unordered_map<RequestId, Completion> pending_;
-    std::deque<Finished> refused_;
+    std::vector<Finished> refused_;
     std::unordered_set<std::string> warnedHeaders_;
 };
 

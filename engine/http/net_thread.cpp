@@ -73,8 +73,12 @@ void HttpClient::NetThread::Cancel(RequestId id) {
     curl_multi_wakeup(multi_);
 }
 
-void HttpClient::NetThread::Take(std::deque<Finished>& out) {
+void HttpClient::NetThread::Take(std::vector<Finished>& out) {
     std::lock_guard lock(mu_);
+    if (out.empty()) {
+        out.swap(outcomes_);
+        return;
+    }
     for (auto& f : outcomes_) out.push_back(std::move(f));
     outcomes_.clear();
 }

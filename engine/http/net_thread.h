@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -38,7 +37,7 @@ public:
     void Submit(std::unique_ptr<Transfer> transfer);
     void Cancel(RequestId id);
     // Appends the outcomes that arrived since the last call.
-    void Take(std::deque<Finished>& out);
+    void Take(std::vector<Finished>& out);
     // Waits up to `max` for an outcome, moving the transfers on itself meanwhile; true when one is there.
     bool WaitForOutcome(std::chrono::milliseconds max);
 
@@ -66,7 +65,7 @@ private:
     std::condition_variable mainDone_;  // wakes the standing-aside thread at shutdown
     std::vector<std::unique_ptr<Transfer>> incoming_;
     std::vector<RequestId> cancels_;
-    std::deque<Finished> outcomes_;
+    std::vector<Finished> outcomes_;
     bool mainWants_ = false;  // the main thread is waiting for the handle, or driving it
     std::chrono::steady_clock::time_point mainLeft_{};  // when it last gave the handle back
     bool threadDrives_ = false;  // the thread holds the handle, or is about to, and may be in its wait
