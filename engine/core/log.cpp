@@ -55,10 +55,11 @@ Hub& TheHub() {
 
 }  // namespace
 
-std::string CapLine(std::string_view text) {
-    if (text.size() <= kMaxLineBytes) return std::string(text);
+std::string Head(std::string_view text, std::size_t maxBytes) {
+    maxBytes = std::max<std::size_t>(maxBytes, 64);
+    if (text.size() <= maxBytes) return std::string(text);
     // Room for the tail, so that the whole line stays within the limit.
-    std::size_t head = kMaxLineBytes - 40;
+    std::size_t head = maxBytes - 40;
     // Back to the start of a UTF-8 sequence: a character is never split.
     while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
     std::string out(text.substr(0, head));

@@ -34,9 +34,14 @@ inline constexpr std::size_t kRingBytes = 4 * 1024 * 1024;
 // Rotating keeps a run that logs without end from filling the disk.
 inline constexpr std::size_t kFileBytes = 16 * 1024 * 1024;
 
-// The text a sink receives for `text`: itself when short enough, else its head and the count of bytes
-// left out.
-std::string CapLine(std::string_view text);
+// `text` when it has at most `maxBytes` bytes, else its head (cut between characters) and "… (N more
+// bytes)", the whole no longer than `maxBytes` (at least 64). For logging what may be long (a server's
+// answer) by its head.
+std::string Head(std::string_view text, std::size_t maxBytes);
+// The text a sink receives for `text`: Head(text, kMaxLineBytes).
+inline std::string CapLine(std::string_view text) {
+    return Head(text, kMaxLineBytes);
+}
 // What one line costs the ring (and any copy of it that counts the same way).
 inline std::size_t LineCost(const std::string& text) {
     return text.size() + 64;

@@ -80,6 +80,8 @@ TEST(EngineLog, ALongLineKeepsItsHeadInEverySink) {
         EXPECT_NE(ReadAll(file).find(got), std::string::npos);
     }
     std::filesystem::remove(file);
+    EXPECT_EQ(log::Head(std::string(200, 'x'), 100), std::string(60, 'x') + "\xe2\x80\xa6 (140 more bytes)");
+    EXPECT_EQ(log::Head("short", 100), "short");
 }
 
 // The ring counts bytes: long lines cannot grow it past its bound, short ones are not dropped early.
