@@ -9,6 +9,11 @@
 #include <string_view>
 #include <system_error>
 
+// The pre-request callback, which keeps a try to one request on the wire, came with curl 7.80.
+#if LIBCURL_VERSION_NUM < 0x075000
+#error "the HTTP client needs libcurl 7.80 or later"
+#endif
+
 namespace engine::http {
 namespace fs = std::filesystem;
 namespace {
