@@ -162,6 +162,9 @@ class SocketServer : public httplib::Server {
 public:
     std::atomic<std::uint64_t> connections{0};
 
+    // stop() closes the listening socket first; the workers finish after.
+    bool Stopping() const { return svr_sock_ == INVALID_SOCKET; }
+
 private:
     bool process_and_close_socket(socket_t sock) override {
         tSocket = sock;
@@ -385,7 +388,7 @@ struct DevServer::Impl {
         SendRaw(tSocket,
                 "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
         const std::string chunk(64 * 1024, 'x');
-        while (server.is_running()) {
+        while (!server.Stopping()) {
             if (!WaitFor(tSocket, POLLOUT, 100)) continue;
             ssize_t n = ::send(tSocket, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno != EAGAIN && errno != EINTR) break;

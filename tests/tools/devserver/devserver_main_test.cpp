@@ -1,18 +1,23 @@
 // The vok-devserver executable as a developer runs it: a port of its choosing printed on standard output,
 // admin routes over HTTP, static content, a clean stop on SIGTERM.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <regex>
 
 #include "engine/http/http_client.h"
 #include "tests/engine/http/pump.h"
+#include "tools/devserver/dev_server.h"
 #include "tools/devserver/fault.h"
 
 using namespace engine::http;
@@ -128,6 +133,29 @@ TEST_F(DevServerProcess, FaultsFromTheCommandLineAndTheCounters) {
     EXPECT_EQ(Run(Method::Post, "/__admin/cut").status, 400) << "cut needs its byte count";
     r = Run(Method::Get, "/__admin/stats");
     EXPECT_EQ(r.text.rfind("{\"requests\":3,\"connections\":", 0), 0u) << r.text;
+}
+
+// An endless answer to a client that stopped reading must not keep the server from stopping.
+TEST(DevServerFaults, StopsWhileAnEndlessAnswerIsGoingOut) {
+    devserver::Options o;
+    o.dataDir = std::filesystem::path(std::getenv("VOK_SOURCE_DIR")) / "game" / "server";
+    devserver::DevServer server(o);
+    int port = server.Start();
+    server.Inject({devserver::FaultKind::Endless});
+    int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::string request = "GET /vantigo/game/config HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(sock, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char buf[4096];
+    ASSERT_GT(::recv(sock, buf, sizeof buf, 0), 0) << "the answer has begun";
+    auto stopped = std::async(std::launch::async, [&] { server.Stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ::close(sock);
+    stopped.wait();
 }
 
 TEST(DevServerArgs, HelpNamesEveryFault) {
