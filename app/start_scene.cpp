@@ -6,13 +6,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/anim/bind/bind_anim.h"
 #include "engine/catalog/object_tree.h"
-#include "engine/catalog/registry_components.h"
 #include "engine/console/bind/bind_console.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/physics/bind/bind_physics.h"
+#include "engine/reflect/registry.h"
+#include "engine/json/json.h"
 #include "engine/render/bind/bind_render.h"
-#include "shell/boot/bind_boot.h"
+#include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
 #include "shell/net/local_net_data.h"
 
@@ -24,6 +27,8 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     RegisterShellBindings();
     engine::lua::RegisterEngineRender();
     engine::lua::RegisterEngineConsole();
+    engine::lua::RegisterEnginePhysics();
+    engine::lua::RegisterEngineAnim();
 
     // Parsed before the scene is switched, so a broken file leaves the current scene as it is.
     auto tree = engine::catalog::ObjectTree::Parse(StartSceneFile(), "scenes/start.json",
@@ -35,7 +40,7 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     Launcher* launcher = nullptr;
     e.LoadScene(tree->name(), engine::LoadSceneMode::Single, [&](engine::Scene& scene) {
         for (engine::GameObject* go :
-             tree->Build(&scene, nullptr, engine::catalog::DefaultComponentTypes(), noAssets))
+             tree->Build(&scene, nullptr, engine::reflect::Registry::Global(), noAssets))
             if (!launcher) launcher = go->GetComponent<Launcher>();
     });
     if (!launcher || !launcher->LocalNetData)
@@ -45,6 +50,8 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     // never from content. The store reads them at its first Start, which is still to come.
     LocalNetData* store = launcher->LocalNetData.Get();
     store->data.push_back({"ListDevicesInfo", options.listDevicesInfo});
-    store->data.push_back({"AccessKey", "[\"" + options.accessKey + "\"]"});
+    engine::json::Value keys = engine::json::Value::Array();
+    keys.Push(options.accessKey);
+    store->data.push_back({"AccessKey", keys.Write()});
     return launcher;
 }

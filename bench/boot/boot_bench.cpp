@@ -14,7 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
 #include "engine/java/host_messages.h"
-#include "shell/boot/bind_boot.h"
+#include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"

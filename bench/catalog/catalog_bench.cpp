@@ -7,8 +7,8 @@
 #include <random>
 
 #include "engine/catalog/catalog.h"
-#include "engine/catalog/component_registry.h"
 #include "engine/core/engine.h"
+#include "engine/reflect/registry.h"
 #include "tools/pack/pack.h"
 
 namespace fs = std::filesystem;
@@ -64,13 +64,14 @@ struct B : engine::Behaviour {
     engine::Ref<engine::GameObject> target;
 };
 
-ComponentRegistry& Types() {
-    static ComponentRegistry r = [] {
-        ComponentRegistry reg;
-        reg.Register<A>("A").Field("speed", &A::speed).Field("name", &A::name);
-        reg.Register<B>("B").Field("count", &B::count).Field("target", &B::target);
-        return reg;
+const engine::reflect::Registry& Types() {
+    static engine::reflect::Registry r;
+    static const bool registered = [] {
+        r.Class<A>("A").Field("speed", &A::speed).Field("name", &A::name);
+        r.Class<B>("B").Field("count", &B::count).Field("target", &B::target);
+        return true;
     }();
+    (void)registered;
     return r;
 }
 

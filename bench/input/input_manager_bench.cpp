@@ -1,13 +1,13 @@
 // Cost per frame of InputManager::Update() with a listener on each of the eight event kinds, and the
 // heap it uses (target: none). The baseline is the least any per-frame pointer check does: the
-// source's four answers and one UI ray cast, called directly.
+// source's four answers and one UI ray cast, called directly. Also what the user interface's side
+// of it costs: a ray cast of 100 images and a rectangle query, shallow and deep.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
+#include <vector>
 
+#include "bench/alloc_count.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
@@ -19,52 +19,6 @@
 #include "shell/input/event_system_ui.h"
 #include "shell/input/input_manager.h"
 #include "shell/input/scripted_pointer_ui.h"
-
-// Every heap allocation of the process is counted, so a benchmark can report what its loop allocated.
-namespace {
-std::atomic<long long> g_allocs{0};
-std::atomic<long long> g_bytes{0};
-
-void* Allocate(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -112,28 +66,22 @@ struct Setup {
     }
 };
 
-void Report(benchmark::State& state, long long allocs, long long bytes) {
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
-    state.counters["bytes_per_frame"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
-}
-
 void BM_InputManagerUpdate_NoPress(benchmark::State& state) {
     Setup s(false);
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) s.manager.Update();
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
 }
 
 // Not the target case, but it shows that firing listeners keeps off the heap too.
 void BM_InputManagerUpdate_Dragging(benchmark::State& state) {
     Setup s(true);
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) {
         s.input.NextFrame();
         s.manager.Update();
     }
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
 }
 
 // The same idle frame against the UI toolkit's event system (a canvas with four images away from
@@ -149,9 +97,11 @@ void BM_InputManagerUpdate_NoPress_EventSystem(benchmark::State& state) {
         engine::GameObject* go = scene->CreateGameObject("Image");
         go->transform()->SetParent(canvas->transform(), false);
         auto* rt = go->GetOrAddComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-        rt->anchoredPosition = {10.0f + 150 * i, 1500};
-        rt->sizeDelta = {100, 100};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({10.0f + 150 * i, 1500});
+        rt->SetSizeDelta({100, 100});
         go->AddComponent<engine::Image>();
     }
     engine::EventSystem* es = scene->CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
@@ -163,9 +113,9 @@ void BM_InputManagerUpdate_NoPress_EventSystem(benchmark::State& state) {
     input.NextFrame();
     e.Step(1.0f / 60.0f);
     manager.Update();
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) manager.Update();
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
 }
 
 void BM_BaselineDirectPointerCheck(benchmark::State& state) {
@@ -174,18 +124,71 @@ void BM_BaselineDirectPointerCheck(benchmark::State& state) {
     UiPointerData data;
     std::vector<UiRaycastHit> results;
     results.reserve(25);
-    const long long a0 = g_allocs, b0 = g_bytes;
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) {
         benchmark::DoNotOptimize(mouse.Down() || mouse.Press() || mouse.Up());
         data.position = mouse.mousePosition();
         s.ui->RaycastAll(data, results);
         benchmark::DoNotOptimize(results.empty());
     }
-    Report(state, g_allocs - a0, g_bytes - b0);
+    bench::ReportHeapSince(state, heap);
+}
+
+// 100 images in a grid, each `depth` rectangles below the canvas (1: its children). A ray cast of
+// them, made each frame by the event system and twice by the manager's user-interface test, and a
+// single rectangle query should cost the same at any depth.
+struct DeepCanvas {
+    engine::Engine e;
+    engine::RectTransform* image = nullptr;
+
+    explicit DeepCanvas(int depth) {
+        engine::Screen::SetSize(432, 936);
+        engine::Scene* scene = e.CreateScene("ui");
+        engine::GameObject* parent = scene->CreateGameObject("Canvas");
+        parent->AddComponent<engine::Canvas>();
+        for (int d = 1; d < depth; ++d) {
+            engine::GameObject* holder = scene->CreateGameObject("Holder");
+            holder->transform()->SetParent(parent->transform(), false);
+            holder->AddComponent<engine::RectTransform>()->StretchToParent();
+            parent = holder;
+        }
+        for (int i = 0; i < 100; ++i) {
+            engine::GameObject* go = scene->CreateGameObject("Image");
+            go->transform()->SetParent(parent->transform(), false);
+            go->AddComponent<engine::Image>();
+            image = go->GetComponent<engine::RectTransform>();
+            image->SetAnchorMin({0, 0});
+            image->SetAnchorMax({0, 0});
+            image->SetPivot({0, 0});
+            image->SetAnchoredPosition({float(i % 10) * 80, float(i / 10) * 180});
+            image->SetSizeDelta({70, 170});
+        }
+    }
+};
+
+void BM_UIRaycast100Images(benchmark::State& state) {
+    DeepCanvas c(int(state.range(0)));
+    std::vector<engine::RaycastResult> hits;
+    hits.reserve(25);
+    engine::EventSystem::RaycastScreen({100, 300}, hits);
+    const bench::HeapReading heap = bench::ReadHeap();
+    for (auto _ : state) {
+        engine::EventSystem::RaycastScreen({100, 300}, hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    bench::ReportHeapSince(state, heap);
+    state.counters["hits"] = double(hits.size());
+}
+
+void BM_UIScreenRectQuery(benchmark::State& state) {
+    DeepCanvas c(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(c.image->screenRect());
 }
 
 }  // namespace
 
+BENCHMARK(BM_UIRaycast100Images)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIScreenRectQuery)->Arg(2)->Arg(8);
 BENCHMARK(BM_InputManagerUpdate_NoPress);
 BENCHMARK(BM_InputManagerUpdate_Dragging);
 BENCHMARK(BM_InputManagerUpdate_NoPress_EventSystem);

@@ -1,15 +1,22 @@
 // Frame time of a scene of 200 lit objects and a full-screen UI layer, drawn by the render system,
 // against a minimal hand-written GL loop issuing the same draw calls in the same run (same window,
-// same context, same meshes). Prints the ratio and the draw calls per frame at the end.
+// same context, same meshes): like the engine, it skips the objects outside the view, so both draw
+// the same visible set. Prints the ratio and the draw calls per frame at the end, and the heap the
+// engine's frame uses (target: none).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/alloc_count.h"
+#include "bench/run_times.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
@@ -111,11 +118,24 @@ GLuint Program(const char* vs, const char* fs) {
     return p;
 }
 
+// Whether a world box (centre, half extents) is at least partly inside the view of `vp`: the six
+// clip planes taken from the matrix, each tested against the box corner furthest along its normal.
+bool InView(const glm::mat4& vp, const glm::vec3& center, const glm::vec3& half) {
+    const glm::mat4 m = glm::transpose(vp);
+    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (const glm::vec4& p : planes) {
+        const glm::vec3 n(p);
+        if (glm::dot(n, center) + p.w + glm::dot(glm::abs(n), half) < 0) return false;
+    }
+    return true;
+}
+
 struct Baseline {
     GLuint prog, uiProg, vao, vbo, ibo, uiVao, uiVbo, uiIbo, tex;
     GLsizei count;
     std::vector<glm::mat4> models;
     std::vector<glm::vec4> colors;
+    std::vector<glm::vec3> centers, halves;  // each object's world box
     int draws = 0;
 
     explicit Baseline(const engine::Mesh& mesh) {
@@ -158,10 +178,20 @@ struct Baseline {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
         glBindVertexArray(0);
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (const auto& p : mesh.vertices()) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
         for (int i = 0; i < kObjects; ++i) {
             models.push_back(glm::translate(glm::mat4(1), Place(i)) *
                              glm::mat4_cast(engine::Euler({float(i * 7), float(i * 13), 0})));
             colors.emplace_back(0.3f + 0.003f * float(i), 0.6f, 0.9f - 0.003f * float(i), 1);
+            // The mesh's box turned with the object: the centre moves, the extents grow by |rotation|.
+            const glm::mat4& m = models.back();
+            const glm::mat3 r(m);
+            centers.push_back(glm::vec3(m * glm::vec4((lo + hi) * 0.5f, 1)));
+            halves.push_back(glm::mat3(glm::abs(r[0]), glm::abs(r[1]), glm::abs(r[2])) * ((hi - lo) * 0.5f));
         }
     }
 
@@ -188,6 +218,7 @@ struct Baseline {
         glBindTexture(GL_TEXTURE_2D, tex);
         glBindVertexArray(vao);
         for (int i = 0; i < kObjects; ++i) {
+            if (!InView(vp, centers[std::size_t(i)], halves[std::size_t(i)])) continue;
             const glm::mat4 m = vp * models[std::size_t(i)];
             glUniformMatrix4fv(mvp, 1, GL_FALSE, glm::value_ptr(m));
             glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(models[std::size_t(i)]));
@@ -216,13 +247,19 @@ struct Baseline {
     }
 };
 
+int g_engineDraws = 0, g_baselineDraws = 0;
+
 void BM_RenderSystemFrame(benchmark::State& state) {
     auto& w = TheWorld();
+    w.engine.Step(1.0f / 60.0f);
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) {
         w.engine.Step(1.0f / 60.0f);
         glFinish();  // count the GPU work, not just its submission
     }
-    state.counters["draw_calls"] = w.rs->lastFrame().drawCalls;
+    bench::ReportHeapSince(state, heap);
+    g_engineDraws = w.rs->lastFrame().drawCalls;
+    state.counters["draw_calls"] = g_engineDraws;
     state.counters["triangles"] = w.rs->lastFrame().triangles;
 }
 
@@ -233,45 +270,55 @@ void BM_BaselineHandWrittenGL(benchmark::State& state) {
         b.Frame(w.window->Width(), w.window->Height());
         glFinish();
     }
-    state.counters["draw_calls"] = b.draws;
+    g_baselineDraws = b.draws;
+    state.counters["draw_calls"] = g_baselineDraws;
 }
 
-// Keeps each run's time per iteration so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark; single runs stand for themselves.
-        for (const auto& r : runs) {
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+// Resident memory of the process in MiB (Linux), 0 when unknown.
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+// Headless frames as fast as they come, presented as the game presents them: the resident memory
+// after 1000 frames and after 10000 must be the same (the driver may not queue frames without bound).
+void BM_HeadlessFramesKeepMemoryFlat(benchmark::State& state) {
+    auto& w = TheWorld();
+    w.rs->present = true;
+    double at1000 = 0;
+    int n = 0;
+    for (auto _ : state) {
+        w.engine.Step(1.0f / 60.0f);
+        if (++n == 1000) at1000 = ResidentMiB();
     }
-    double Time(const std::string& name) const {
-        if (auto it = medians.find(name); it != medians.end()) return it->second;
-        auto it = perIteration.find(name);
-        return it == perIteration.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> perIteration, medians;
-};
+    w.rs->present = false;
+    const double end = ResidentMiB();
+    state.counters["rss_mib_at_1000"] = at1000;
+    state.counters["rss_mib_at_end"] = end;
+    state.counters["growth_mib"] = end - at1000;
+}
 
 }  // namespace
 
 BENCHMARK(BM_RenderSystemFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineHandWrittenGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFramesKeepMemoryFlat)->Iterations(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RunTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double engineTime = reporter.Time("BM_RenderSystemFrame");
     const double baseTime = reporter.Time("BM_BaselineHandWrittenGL");
     if (engineTime > 0 && baseTime > 0)
         std::printf("render system / hand-written GL frame time: %.2f (%d objects + full-screen UI, %s)\n",
                     engineTime / baseTime, kObjects, TheWorld().rs->device().rendererName().c_str());
+    if (g_engineDraws != g_baselineDraws && engineTime > 0 && baseTime > 0)
+        std::printf("warning: the two sides drew %d and %d calls, so the ratio compares different work\n",
+                    g_engineDraws, g_baselineDraws);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,14 @@
-// Drawing a full-screen user interface (a grid of 300 images over a background, with 20 texts) through
-// the UI system, which merges neighbours of the same material and texture into one draw, against the
-// same quads drawn one call per graphic in the same run. Prints the draw calls of both at the end.
+// Frames of a full-screen user interface (a grid of 300 images over a background, with 20 texts)
+// through the UI system, which keeps each graphic's triangles between frames and groups graphics of
+// one look into few draws, against the same quads built and drawn one call per graphic in the same
+// run. Prepare alone is the UI's own work; Draw adds the draw calls and the wait for the frame.
+// Prints the draw calls of both at the end; allocations are counted per frame (target: none).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
 
+#include "bench/alloc_count.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/render_system.h"
@@ -22,6 +26,8 @@ struct Screen {
     std::unique_ptr<engine::RenderSystem> rs;
     std::unique_ptr<engine::UISystem> ui;
     engine::Canvas* canvas = nullptr;
+
+    std::vector<engine::Text*> labels;
 
     Screen() {
         engine::WindowConfig cfg;
@@ -41,16 +47,18 @@ struct Screen {
         for (int i = 0; i < 300; ++i) {
             auto* img = add("Cell")->AddComponent<engine::Image>();
             auto* rt = img->rectTransform();
-            rt->anchorMin = rt->anchorMax = {0, 0};
-            rt->anchoredPosition = {float(i % 15) * 50 + 25, float(i / 15) * 90 + 45};
-            rt->sizeDelta = {44, 80};
+            rt->SetAnchorMin({0, 0});
+            rt->SetAnchorMax({0, 0});
+            rt->SetAnchoredPosition({float(i % 15) * 50 + 25, float(i / 15) * 90 + 45});
+            rt->SetSizeDelta({44, 80});
             img->color = engine::Color(float(i % 7) / 7, 0.5f, 0.8f, 1);
         }
         for (int i = 0; i < 20; ++i) {
             auto* t = add("Label")->AddComponent<engine::Text>();
-            t->rectTransform()->anchoredPosition = {0, float(i) * 80 - 800};
-            t->rectTransform()->sizeDelta = {700, 60};
+            t->rectTransform()->SetAnchoredPosition({0, float(i) * 80 - 800});
+            t->rectTransform()->SetSizeDelta({700, 60});
             t->SetText("Level " + std::to_string(i + 1));
+            labels.push_back(t);
         }
     }
 };
@@ -62,16 +70,40 @@ Screen& Shared() {
 
 int g_batched = 0, g_perGraphic = 0;
 
+// Nothing changes between frames: the common case of a menu on screen.
 void BM_UISystemDraw(benchmark::State& state) {
     auto& s = Shared();
     auto& dev = s.rs->device();
+    s.ui->Draw(dev);
+    const bench::HeapReading heap = bench::ReadHeap();
     for (auto _ : state) {
         dev.ResetStats();
         s.ui->Draw(dev);
-        dev.ReadPixels(0, 0, 1, 1);  // wait for the frame, as presenting would
+        dev.Finish();  // wait for the frame, as presenting would
     }
+    bench::ReportHeapSince(state, heap);
     g_batched = dev.stats().drawCalls;
     state.counters["draws"] = g_batched;
+}
+
+void BM_UIPrepare_Unchanged(benchmark::State& state) {
+    auto& s = Shared();
+    s.ui->Prepare();
+    const bench::HeapReading heap = bench::ReadHeap();
+    for (auto _ : state) s.ui->Prepare();
+    bench::ReportHeapSince(state, heap);
+}
+
+// One label counts every frame, like a timer: its text is laid out again, the rest is kept.
+void BM_UIPrepare_OneTextChanges(benchmark::State& state) {
+    auto& s = Shared();
+    static const char* const kDigits[] = {"Level 10", "Level 11", "Level 12", "Level 13"};
+    int n = 0;
+    for (auto _ : state) {
+        s.labels.front()->SetText(kDigits[n++ & 3]);
+        s.ui->Prepare();
+    }
+    s.labels.front()->SetText("Level 1");
 }
 
 void BM_OneDrawPerGraphic(benchmark::State& state) {
@@ -85,20 +117,22 @@ void BM_OneDrawPerGraphic(benchmark::State& state) {
             mesh.Clear();
             g.Populate(mesh);
             if (mesh.indices.empty()) return;
-            auto m = g.materialForRendering();
+            auto m = g.drawMaterial();
             if (!m) {
                 m = material;
                 m->SetMainTexture(engine::Texture2D::White());
             }
             dev.DrawGeometry(mesh.vertices, mesh.indices, *m);
         });
-        dev.ReadPixels(0, 0, 1, 1);
+        dev.Finish();
     }
     g_perGraphic = dev.stats().drawCalls;
     state.counters["draws"] = g_perGraphic;
 }
 
 BENCHMARK(BM_UISystemDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIPrepare_Unchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIPrepare_OneTextChanges)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneDrawPerGraphic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

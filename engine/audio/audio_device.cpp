@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The open devices, newest last. Devices are made and dropped on the main thread only.
-std::vector<AudioDevice*>& OpenDevices() {
-    static std::vector<AudioDevice*> devices;
-    return devices;
-}
-
 const char* DriverName(AudioDevice::Output o) {
     switch (o) {
         case AudioDevice::Output::Null:
@@ -80,19 +74,15 @@ AudioDevice::AudioDevice(Options options) {
                      " output but got \"" + DeviceName() +
                      "\": OpenAL Soft keeps the configuration of the first device of a process");
     log::Info("Audio: opened \"" + DeviceName() + "\"");
-    OpenDevices().push_back(this);
 }
 
 AudioDevice::~AudioDevice() {
-    auto& open = OpenDevices();
-    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     // Sources and clip buffers that are still alive hold the context; it closes with the last of them.
     ctx_.reset();
 }
 
 AudioDevice* AudioDevice::Current() {
-    auto& open = OpenDevices();
-    return open.empty() ? nullptr : open.back();
+    return SingleInstance<AudioDevice>::Current();
 }
 
 void AudioDevice::WriteConfig(const Options& options) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 
 namespace engine {
@@ -55,8 +56,8 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // The most recently opened device that is still alive, or null. Sources made while there is none
-    // stay silent.
+    // The live device (one at a time: engine/core/single_instance.h), or null. Sources made while
+    // there is none, or while it is closed, stay silent.
     static AudioDevice* Current();
 
     bool IsOpen() const { return ctx_ != nullptr; }
@@ -73,9 +74,9 @@ public:
 private:
     void WriteConfig(const Options& options);
 
+    SingleInstance<AudioDevice> instance_{this, "an audio device"};
     std::shared_ptr<audio_detail::AlContext> ctx_;
     std::filesystem::path configDir_;
-    AudioDevice* previous_ = nullptr;
     bool paused_ = false;
     bool lost_ = false;
     bool canTellLoss_ = false;

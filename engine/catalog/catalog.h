@@ -25,14 +25,18 @@
 #include <vector>
 
 #include "engine/catalog/catalog_file.h"
-#include "engine/catalog/component_types.h"
 #include "engine/catalog/handle.h"
 #include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/core/transform.h"
 
 namespace engine::http {
 class HttpClient;
+}
+
+namespace engine::reflect {
+class Registry;
 }
 
 namespace engine::catalog {
@@ -54,8 +58,9 @@ struct CatalogOptions {
     std::filesystem::path cacheDir;
     // The client for downloads; null: the catalog makes and polls one of its own.
     http::HttpClient* http = nullptr;
-    // The component types scene and prefab files are read with; null: DefaultComponentTypes().
-    const ComponentTypes* components = nullptr;
+    // The type registry whose component classes scene and prefab files are read with; null: the global
+    // one.
+    const reflect::Registry* components = nullptr;
     int workers = 2;
     std::chrono::milliseconds downloadTimeout{std::chrono::minutes(5)};
 };
@@ -83,7 +88,7 @@ public:
     AssetCatalog(const AssetCatalog&) = delete;
     AssetCatalog& operator=(const AssetCatalog&) = delete;
 
-    // The catalog of this process (the last one constructed and not yet destroyed), or null.
+    // The catalog of this process, or null. One lives at a time (engine/core/single_instance.h).
     static AssetCatalog* Current();
 
     // Reads the catalogs (once; each call gets a handle of its own to that work). Fails when the remote
@@ -101,7 +106,9 @@ public:
                                          std::function<void(Object*)> perAsset,
                                          MergeMode mode = MergeMode::Union);
     // A scene file. With activateOnLoad off the scene is read and checked but put in place only by
-    // handle.ActivateScene(). Higher priorities are read first.
+    // handle.ActivateScene(). `priority` is taken for callers that pass one and does not change the
+    // order: the reads a frame asks for go to the workers as one job per bundle, each with its entries in
+    // the order they were asked for.
     AsyncOperationHandle LoadSceneAsync(const std::string& key, LoadSceneMode mode = LoadSceneMode::Single,
                                         bool activateOnLoad = true, int priority = 100);
     // A new instance of a prefab at a world position and rotation, under `parent` (null: the active
@@ -138,10 +145,9 @@ public:
     struct Impl;
 
 private:
+    SingleInstance<AssetCatalog> instance_{this, "an asset catalog"};
     CatalogOptions options_;
     std::unique_ptr<Impl> impl_;
-    AssetCatalog* previous_ = nullptr;
-    static AssetCatalog* current_;
 };
 
 }  // namespace engine::catalog

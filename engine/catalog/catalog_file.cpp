@@ -1,12 +1,10 @@
 #include "engine/catalog/catalog_file.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-
 #include <map>
 #include <set>
+
+#include "engine/json/json.h"
+#include "engine/json/writer.h"
 
 namespace engine::catalog {
 namespace {
@@ -15,26 +13,26 @@ namespace {
     throw CatalogError(std::string(source) + ": " + what);
 }
 
-std::string Str(const rapidjson::Value& obj, const char* key, std::string_view source,
-                const std::string& where, bool required = true) {
-    auto it = obj.FindMember(key);
-    if (it == obj.MemberEnd()) {
+std::string Str(const json::Value& obj, const char* key, std::string_view source, const std::string& where,
+                bool required = true) {
+    const json::Value* v = obj.Find(key);
+    if (!v) {
         if (required) Fail(source, where + ": missing \"" + key + "\"");
         return {};
     }
-    if (!it->value.IsString()) Fail(source, where + ": \"" + key + "\" must be a string");
-    return {it->value.GetString(), it->value.GetStringLength()};
+    if (!v->IsString()) Fail(source, where + ": \"" + key + "\" must be a string");
+    return v->AsString();
 }
 
-std::vector<std::string> StrList(const rapidjson::Value& obj, const char* key, std::string_view source,
+std::vector<std::string> StrList(const json::Value& obj, const char* key, std::string_view source,
                                  const std::string& where) {
     std::vector<std::string> out;
-    auto it = obj.FindMember(key);
-    if (it == obj.MemberEnd()) return out;
-    if (!it->value.IsArray()) Fail(source, where + ": \"" + key + "\" must be a list of strings");
-    for (auto& v : it->value.GetArray()) {
+    const json::Value* list = obj.Find(key);
+    if (!list) return out;
+    if (!list->IsArray()) Fail(source, where + ": \"" + key + "\" must be a list of strings");
+    for (auto& v : list->elements()) {
         if (!v.IsString()) Fail(source, where + ": \"" + key + "\" must be a list of strings");
-        out.emplace_back(v.GetString(), v.GetStringLength());
+        out.push_back(v.AsString());
     }
     return out;
 }
@@ -87,27 +85,26 @@ const BundleInfo* CatalogFile::FindBundle(std::string_view name) const {
     return nullptr;
 }
 
-CatalogFile ParseCatalog(std::string_view json, std::string_view source) {
-    rapidjson::Document doc;
-    // Iterative: a deeply nested file must not exhaust the call stack (nothing below recurses).
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (doc.HasParseError())
-        Fail(source, std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                         " at offset " + std::to_string(doc.GetErrorOffset()));
+CatalogFile ParseCatalog(std::string_view text, std::string_view source) {
+    json::Value doc;
+    try {
+        doc = json::Value::Parse(text);
+    } catch (const json::ParseError& e) {
+        Fail(source, "not JSON: " + e.reason() + " at " + e.Where());
+    }
     if (!doc.IsObject()) Fail(source, "the catalog must be a JSON object");
-    auto fmt = doc.FindMember("format");
-    if (fmt == doc.MemberEnd() || !fmt->value.IsInt() || fmt->value.GetInt() != CatalogFile::kFormat)
-        Fail(source, "unsupported catalog format (expected \"format\": " +
-                         std::to_string(CatalogFile::kFormat) + ")");
+    const json::Value* fmt = doc.Find("format");
+    if (!fmt || fmt->ToInt32() != CatalogFile::kFormat)
+        Fail(source, "unsupported catalog format (expected \"format\": " + std::to_string(CatalogFile::kFormat) +
+                         ")");
 
     CatalogFile out;
     out.contentVersion = Str(doc, "contentVersion", source, "catalog", false);
 
-    auto bundles = doc.FindMember("bundles");
-    if (bundles != doc.MemberEnd()) {
-        if (!bundles->value.IsArray()) Fail(source, "\"bundles\" must be a list");
+    if (const json::Value* bundles = doc.Find("bundles")) {
+        if (!bundles->IsArray()) Fail(source, "\"bundles\" must be a list");
         std::set<std::string> names;
-        for (auto& b : bundles->value.GetArray()) {
+        for (auto& b : bundles->elements()) {
             if (!b.IsObject()) Fail(source, "every bundle must be an object");
             BundleInfo info;
             info.name = Str(b, "name", source, "bundle");
@@ -116,10 +113,10 @@ CatalogFile ParseCatalog(std::string_view json, std::string_view source) {
             if (info.name.empty() || info.name.find_first_of("/\\") != std::string::npos ||
                 info.name[0] == '.')
                 Fail(source, where + ": the name must be a plain file name");
-            auto size = b.FindMember("size");
-            if (size == b.MemberEnd() || !size->value.IsUint64())
+            const json::Value* size = b.Find("size");
+            if (!size || !size->IsInteger() || (size->type() == json::Type::Int && size->AsInt64() < 0))
                 Fail(source, where + ": \"size\" must be a byte count");
-            info.size = size->value.GetUint64();
+            info.size = size->AsUint64();
             info.sha256 = Str(b, "sha256", source, where);
             if (!IsHex64(info.sha256)) Fail(source, where + ": \"sha256\" must be 64 lower-case hex digits");
             if (!names.insert(info.name).second) Fail(source, where + " is listed twice");
@@ -127,10 +124,10 @@ CatalogFile ParseCatalog(std::string_view json, std::string_view source) {
         }
     }
 
-    auto assets = doc.FindMember("assets");
-    if (assets == doc.MemberEnd() || !assets->value.IsArray()) Fail(source, "\"assets\" must be a list");
+    const json::Value* assets = doc.Find("assets");
+    if (!assets || !assets->IsArray()) Fail(source, "\"assets\" must be a list");
     std::set<std::string> addresses;
-    for (auto& a : assets->value.GetArray()) {
+    for (auto& a : assets->elements()) {
         if (!a.IsObject()) Fail(source, "every asset must be an object");
         AssetInfo info;
         info.address = Str(a, "address", source, "asset");
@@ -157,27 +154,24 @@ CatalogFile ParseCatalog(std::string_view json, std::string_view source) {
 }
 
 std::string WriteCatalog(const CatalogFile& c) {
-    rapidjson::StringBuffer buf;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
-    w.SetIndent(' ', 2);
-    auto str = [&](const std::string& s) { w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size())); };
+    json::Writer w(json::Writer::Style::Pretty);
     auto list = [&](const char* key, const std::vector<std::string>& v) {
         if (v.empty()) return;
         w.Key(key);
         w.StartArray();
-        for (auto& s : v) str(s);
+        for (auto& s : v) w.String(s);
         w.EndArray();
     };
     w.StartObject();
-    w.Key("format"), w.Int(CatalogFile::kFormat);
-    w.Key("contentVersion"), str(c.contentVersion);
+    w.Key("format"), w.Int64(CatalogFile::kFormat);
+    w.Key("contentVersion"), w.String(c.contentVersion);
     w.Key("bundles");
     w.StartArray();
     for (auto& b : c.bundles) {
         w.StartObject();
-        w.Key("name"), str(b.name);
+        w.Key("name"), w.String(b.name);
         w.Key("size"), w.Uint64(b.size);
-        w.Key("sha256"), str(b.sha256);
+        w.Key("sha256"), w.String(b.sha256);
         w.EndObject();
     }
     w.EndArray();
@@ -185,17 +179,17 @@ std::string WriteCatalog(const CatalogFile& c) {
     w.StartArray();
     for (auto& a : c.assets) {
         w.StartObject();
-        w.Key("address"), str(a.address);
-        w.Key("type"), str(a.type);
+        w.Key("address"), w.String(a.address);
+        w.Key("type"), w.String(a.type);
         list("labels", a.labels);
-        if (!a.bundle.empty()) w.Key("bundle"), str(a.bundle);
-        w.Key("entry"), str(a.entry);
+        if (!a.bundle.empty()) w.Key("bundle"), w.String(a.bundle);
+        w.Key("entry"), w.String(a.entry);
         list("deps", a.deps);
         w.EndObject();
     }
     w.EndArray();
     w.EndObject();
-    return std::string(buf.GetString(), buf.GetSize()) + "\n";
+    return w.text() + "\n";
 }
 
 }  // namespace engine::catalog

@@ -42,7 +42,7 @@ struct CatalogFile {
 
 // Throws CatalogError naming `source` and what is wrong (an asset naming a bundle that is not listed,
 // a duplicate address, a bad hash...).
-CatalogFile ParseCatalog(std::string_view json, std::string_view source);
+CatalogFile ParseCatalog(std::string_view text, std::string_view source);
 // Stable output: the same catalog gives the same bytes, so its signature is reproducible.
 std::string WriteCatalog(const CatalogFile& catalog);
 

@@ -1,7 +1,7 @@
 // The asset types that need the renderer or the audio decoder: "texture" (PNG, JPEG, TGA, BMP),
 // "audio" (WAV, Ogg Vorbis... decoded to PCM), "mesh" (built-in primitives and glTF files) and "material"
-// (a shader name with property values). Also registers the render components that scene and prefab files
-// use (MeshFilter.mesh, MeshRenderer.materials). Call once at start-up, before the catalog loads.
+// (a shader name with property values). Call once at start-up, before the catalog loads. The render
+// components that scene files name (MeshFilter, MeshRenderer) are registered by the render binding.
 #pragma once
 
 #include <memory>

@@ -1,9 +1,10 @@
 // ObjectTree: a parsed prefab or scene file. A file is a tree of objects (name, layer, active flag,
 // transform, components with field values); a field may refer to another object or component of the same
 // file ({"ref": id}) or to an asset by address ({"asset": address}). Parsing touches no engine object, so it
-// runs on a worker; building runs on the main thread and checks the whole tree against the component types
-// before it makes anything, so a wrong field name, a wrong type or a dangling reference leaves the scene
-// untouched and is reported naming the file, the object and the field.
+// runs on a worker; building runs on the main thread and checks the whole tree against the type registry
+// (a component is a registered component class, a field one of its writable members) before it makes
+// anything, so a wrong field name, a wrong type or a dangling reference leaves the scene untouched and is
+// reported naming the file, the object and the field.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/catalog/component_types.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 
 namespace engine {
 class Scene;
+}
+
+namespace engine::reflect {
+class Registry;
 }
 
 namespace engine::catalog {
@@ -44,14 +48,14 @@ public:
 
     // Checks the whole tree (types, fields, value types, references). Throws CatalogError naming the file,
     // the object and the field.
-    void Check(const ComponentTypes& types, const AssetLookup& assets) const;
+    void Check(const reflect::Registry& types, const AssetLookup& assets) const;
 
     // Checks, then builds the root objects in `scene` (the active scene when null), under `parent` when
     // given. Objects are built inactive and switched to their own active flags at the end, so Awake runs
     // once the whole tree has its fields. Throws CatalogError; on a failure nothing stays behind.
     // `place` runs on the roots before they are switched on (an instantiation's position and rotation).
     std::vector<GameObject*> Build(
-        Scene* scene, Transform* parent, const ComponentTypes& types, const AssetLookup& assets,
+        Scene* scene, Transform* parent, const reflect::Registry& types, const AssetLookup& assets,
         const std::function<void(const std::vector<GameObject*>&)>& place = {}) const;
 
     struct Impl;

@@ -1,15 +1,20 @@
 // A few worker threads for the catalog's reading, hashing and decoding. Jobs with a higher priority run
 // first; jobs of equal priority run in submission order. Workers never see an engine object that anything
 // else can reach: they hand plain data (or a fresh, unpublished asset) back through the catalog's queue.
+// A job that throws ends only itself: its failure handler gets the exception (on the worker), and the
+// worker goes on with the next job.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <queue>
 #include <thread>
 #include <vector>
+
+#include "engine/core/errors.h"
 
 namespace engine::catalog {
 
@@ -30,34 +35,46 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    void Submit(std::function<void()> job, int priority = 0) {
+    using Failure = std::function<void(std::exception_ptr)>;
+
+    // `failed` runs, on the worker, when the job throws; without one the exception is logged.
+    void Submit(std::function<void()> job, Failure failed = {}, int priority = 0) {
         {
             std::lock_guard lock(mu_);
-            jobs_.push(Job{priority, seq_++, std::move(job)});
+            jobs_.push(Job{priority, seq_++, std::move(job), std::move(failed)});
         }
         cv_.notify_one();
     }
 
 private:
     struct Job {
-        int priority;
-        std::uint64_t seq;
+        int priority = 0;
+        std::uint64_t seq = 0;
         std::function<void()> fn;
+        Failure failed;
         bool operator<(const Job& o) const {
             return priority != o.priority ? priority < o.priority : seq > o.seq;
         }
     };
     void Run() {
         for (;;) {
-            std::function<void()> fn;
+            Job job;
             {
                 std::unique_lock lock(mu_);
                 cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
                 if (stop_) return;
-                fn = std::move(const_cast<Job&>(jobs_.top()).fn);
+                job = std::move(const_cast<Job&>(jobs_.top()));
                 jobs_.pop();
             }
-            fn();
+            try {
+                job.fn();
+            } catch (...) {
+                auto e = std::current_exception();
+                if (job.failed)
+                    Guarded("catalog worker failure handler", [&] { job.failed(e); });
+                else
+                    ReportException("catalog worker", e);
+            }
         }
     }
 

@@ -13,13 +13,15 @@ Text* CreateFrameMeterView(Scene* scene, const std::string& name) {
     GameObject* label = GameObject::Create("FpsText", scene);
     label->transform()->SetParent(root->transform(), false);
     auto* rt = label->AddComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
-    rt->anchoredPosition = {12, -12};
-    rt->sizeDelta = {260, 44};
+    rt->SetAnchorMin({0, 1});
+    rt->SetAnchorMax({0, 1});
+    rt->SetPivot({0, 1});
+    rt->SetAnchoredPosition({12, -12});
+    rt->SetSizeDelta({260, 44});
     auto* text = label->AddComponent<Text>();
     text->fontSize = 34;
     text->color = {0.4f, 1.0f, 0.4f, 1};
-    text->raycastTarget = false;  // the reading must never swallow a press
+    text->SetRaycastTarget(false);  // the reading must never swallow a press
     text->alignment = TextAnchor::UpperLeft;
     text->horizontalOverflow = HorizontalWrapMode::Overflow;
     // Readable over any background.

@@ -2,7 +2,7 @@
 // the frame (see Engine::Step). A sequence is written as a function returning Co:
 //
 //     engine::Co Blink(GameObject* go) {
-//         for (;;) { go->SetActive(!go->ActiveSelf()); co_await engine::WaitSeconds(0.5f); }
+//         for (;;) { go->SetActive(!go->activeSelf()); co_await engine::WaitSeconds(0.5f); }
 //     }
 //
 // Awaitables: WaitSeconds (scaled game time; stands still while the time scale is 0), WaitRealtime
@@ -32,7 +32,6 @@ public:
     struct promise_type {
         WaitState wait;
         std::exception_ptr error;
-        std::coroutine_handle<> parent;  // the sequence awaiting this one, if any
 
         Co get_return_object() { return Co(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-Engine* Engine::current_ = nullptr;
-
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -42,20 +40,15 @@ struct Engine::CoEntry {
 };
 
 Engine::Engine() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", 0)) {
-    previous_ = current_;
-    current_ = this;
     active_ = CreateScene("Untitled");
 }
 
 Engine::~Engine() {
     Shutdown();
     persistent_.reset();
-    current_ = previous_;
 }
 
 void Engine::Shutdown() {
-    Engine* outer = current_;
-    current_ = this;
     coroutines_.clear();
     for (auto& s : scenes_)
         for (auto& r : s->roots_) CallOnDestroyTree(r.get());
@@ -69,19 +62,18 @@ void Engine::Shutdown() {
     scenes_.clear();
     persistent_->roots_.clear();
     active_ = nullptr;
-    if (outer != this) current_ = outer;
 }
 
 // ---------------------------------------------------------------- frame
 
 template <class Fn>
-void Engine::ForEachBehaviour(const char* moment, Fn&& fn) {
-    const std::size_t n = behaviours_.size();  // what is added during the pass waits for the next one
+void Engine::ForEachBehaviour(const char* moment, std::uint8_t mask, std::uint8_t want, Fn&& fn) {
+    // What is added during the pass waits for the next one. A moment may add behaviours, so the list
+    // is indexed afresh each time.
+    const std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || b->IsMarkedForDestroy() || !b->awoken_ || !b->enabled_ ||
-            !b->gameObject()->activeInHierarchy())
-            continue;
+        if ((behaviours_[i].state & mask) != want) continue;
+        Behaviour* b = behaviours_[i].behaviour;
         try {
             fn(b);
         } catch (...) {
@@ -91,9 +83,6 @@ void Engine::ForEachBehaviour(const char* moment, Fn&& fn) {
 }
 
 void Engine::Step(float dt) {
-    Engine* outer = current_;
-    current_ = this;
-
     // 1. Begin frame.
     TimeState& t = time_;
     if (dt < 0) dt = 0;
@@ -119,9 +108,8 @@ void Engine::Step(float dt) {
             ++steps;
             t.inFixedStep = true;
             t.deltaTime = t.fixedDeltaTime;
-            ForEachBehaviour("FixedUpdate", [](Behaviour* b) {
-                if (b->started_) b->FixedUpdate();
-            });
+            ForEachBehaviour("FixedUpdate", kRunnable | kStarted, kRunnable | kStarted,
+                             [](Behaviour* b) { b->FixedUpdate(); });
             for (std::size_t i = 0; i < subsystems_.size(); ++i)
                 Guarded("PhysicsStep", [&] { subsystems_[i]->PhysicsStep(t.fixedDeltaTime); });
             t.fixedTime += t.fixedDeltaTime;
@@ -136,17 +124,14 @@ void Engine::Step(float dt) {
 
     // 4. Start, then Update.
     if (unstarted_ > 0) {
-        ForEachBehaviour("Start", [this](Behaviour* b) {
-            if (!b->started_) {
-                b->started_ = true;
-                --unstarted_;
-                b->Start();
-            }
+        ForEachBehaviour("Start", kRunnable | kStarted, kRunnable, [this](Behaviour* b) {
+            b->started_ = true;
+            --unstarted_;
+            RefreshDispatch(b);
+            b->Start();
         });
     }
-    ForEachBehaviour("Update", [](Behaviour* b) {
-        if (b->started_) b->Update();
-    });
+    ForEachBehaviour("Update", kRunnable | kStarted, kRunnable | kStarted, [](Behaviour* b) { b->Update(); });
 
     // 5. Timed sequences, then tweens.
     ResumeCoroutines(false);
@@ -154,9 +139,8 @@ void Engine::Step(float dt) {
         Guarded("AfterUpdate", [&] { subsystems_[i]->AfterUpdate(t.deltaTime); });
 
     // 6. LateUpdate.
-    ForEachBehaviour("LateUpdate", [](Behaviour* b) {
-        if (b->started_) b->LateUpdate();
-    });
+    ForEachBehaviour("LateUpdate", kRunnable | kStarted, kRunnable | kStarted,
+                     [](Behaviour* b) { b->LateUpdate(); });
 
     // 7. Render.
     for (std::size_t i = 0; i < subsystems_.size(); ++i) Guarded("Render", [&] { subsystems_[i]->Render(); });
@@ -165,8 +149,6 @@ void Engine::Step(float dt) {
     DestroyMarked();
     for (std::size_t i = 0; i < subsystems_.size(); ++i)
         Guarded("EndFrame", [&] { subsystems_[i]->EndFrame(); });
-
-    current_ = outer;
 }
 
 // ---------------------------------------------------------------- behaviours
@@ -175,16 +157,32 @@ void Engine::RegisterBehaviour(Behaviour* b) {
     if (b->listed_) return;
     b->listed_ = true;
     b->listIndex_ = behaviours_.size();
-    behaviours_.push_back(b);
+    behaviours_.push_back({b, 0});
     if (!b->started_) ++unstarted_;
+    RefreshDispatch(b);
+}
+
+void Engine::RefreshDispatch(Behaviour* b) {
+    if (!b->listed_ || b->listIndex_ >= behaviours_.size() || behaviours_[b->listIndex_].behaviour != b)
+        return;
+    std::uint8_t state = 0;
+    if (b->awoken_ && b->enabled_ && !b->IsMarkedForDestroy() && b->gameObject()->activeInHierarchy())
+        state |= kRunnable;
+    if (b->started_) state |= kStarted;
+    behaviours_[b->listIndex_].state = state;
+}
+
+void Engine::RefreshDispatchOf(GameObject* go) {
+    for (auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) RefreshDispatch(b);
 }
 
 void Engine::Unlist(Behaviour* b) {
     if (!b->listed_) return;
     b->listed_ = false;
     if (!b->started_) --unstarted_;
-    if (b->listIndex_ < behaviours_.size() && behaviours_[b->listIndex_] == b) {
-        behaviours_[b->listIndex_] = nullptr;
+    if (b->listIndex_ < behaviours_.size() && behaviours_[b->listIndex_].behaviour == b) {
+        behaviours_[b->listIndex_] = {nullptr, 0};
         ++nullBehaviours_;
     }
     pendingAwake_.erase(std::remove(pendingAwake_.begin(), pendingAwake_.end(), b), pendingAwake_.end());
@@ -202,6 +200,7 @@ void Engine::RunAwake(Behaviour* b) {
         return;
     }
     b->awoken_ = true;
+    RefreshDispatch(b);
     Guarded(Where("Awake", b), [&] { b->Awake(); });
 }
 
@@ -220,6 +219,7 @@ void Engine::RunDisable(Behaviour* b) {
 }
 
 void Engine::OnObjectActivated(GameObject* go) {
+    RefreshDispatchOf(go);
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
         if (auto* b = dynamic_cast<Behaviour*>(go->components_[i].get())) {
             RunAwake(b);
@@ -229,6 +229,7 @@ void Engine::OnObjectActivated(GameObject* go) {
 }
 
 void Engine::OnObjectDeactivated(GameObject* go) {
+    RefreshDispatchOf(go);
     for (std::size_t i = 0; i < go->components_.size(); ++i)
         if (auto* b = dynamic_cast<Behaviour*>(go->components_[i].get())) RunDisable(b);
 }
@@ -236,14 +237,15 @@ void Engine::OnObjectDeactivated(GameObject* go) {
 void Engine::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    ForEachBehaviour("OnApplicationPause", [paused](Behaviour* b) { b->OnApplicationPause(paused); });
+    ForEachBehaviour("OnApplicationPause", kRunnable, kRunnable,
+                     [paused](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
 void Engine::Quit() {
     if (quitDone_) return;
     quitDone_ = true;
     quitRequested_ = true;
-    ForEachBehaviour("OnApplicationQuit", [](Behaviour* b) { b->OnApplicationQuit(); });
+    ForEachBehaviour("OnApplicationQuit", kRunnable, kRunnable, [](Behaviour* b) { b->OnApplicationQuit(); });
 }
 
 // ---------------------------------------------------------------- subsystems
@@ -344,13 +346,19 @@ void Engine::Destroy(Object* obj) {
         MarkTree(go, tree);
         for (Object* o : tree) {
             o->MarkForDestroy();
-            if (auto* b = dynamic_cast<Behaviour*>(o)) StopAllCoroutines(b);
+            if (auto* b = dynamic_cast<Behaviour*>(o)) {
+                StopAllCoroutines(b);
+                RefreshDispatch(b);
+            }
         }
         marked_.push_back(go);
         return;
     }
     obj->MarkForDestroy();
-    if (auto* b = dynamic_cast<Behaviour*>(obj)) StopAllCoroutines(b);
+    if (auto* b = dynamic_cast<Behaviour*>(obj)) {
+        StopAllCoroutines(b);
+        RefreshDispatch(b);
+    }
     marked_.push_back(obj);
 }
 
@@ -455,9 +463,9 @@ void Engine::DestroyMarked() {
     if (nullBehaviours_ > 0) {
         std::size_t w = 0;
         for (std::size_t r = 0; r < behaviours_.size(); ++r) {
-            if (Behaviour* b = behaviours_[r]) {
+            if (Behaviour* b = behaviours_[r].behaviour) {
                 b->listIndex_ = w;
-                behaviours_[w++] = b;
+                behaviours_[w++] = behaviours_[r];
             }
         }
         behaviours_.resize(w);

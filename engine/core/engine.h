@@ -30,6 +30,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/core/time.h"
 
@@ -42,8 +43,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the last one constructed and not yet destroyed), or null.
-    static Engine* Current() { return current_; }
+    // The engine of this process, or null. One lives at a time (engine/core/single_instance.h).
+    static Engine* Current() { return SingleInstance<Engine>::Current(); }
 
     // Destroys every object of every scene (OnDestroy runs) and ends every timed sequence. The owner
     // of the engine calls it while the services those objects use (HTTP client, audio device...) still
@@ -112,6 +113,9 @@ public:
     void RunAwake(Behaviour* b);
     void RunEnable(Behaviour* b);
     void RunDisable(Behaviour* b);
+    // Something that decides whether `b` receives moments changed (enabled, awake, started, marked, or
+    // its object's activity): its entry in the dispatch list follows.
+    void RefreshDispatch(Behaviour* b);
     std::size_t behaviourCount() const;
 
 private:
@@ -125,11 +129,12 @@ private:
     void CallOnDestroyTree(GameObject* go);
     void TearDown(Component* c);
     void Unlist(Behaviour* b);
+    void RefreshDispatchOf(GameObject* go);
+    // Calls fn on every listed behaviour whose dispatch state masked by `mask` is `want`.
     template <class Fn>
-    void ForEachBehaviour(const char* moment, Fn&& fn);
+    void ForEachBehaviour(const char* moment, std::uint8_t mask, std::uint8_t want, Fn&& fn);
 
-    static Engine* current_;
-    Engine* previous_ = nullptr;
+    SingleInstance<Engine> instance_{this, "an engine"};
 
     TimeState time_;
     Random random_;
@@ -148,7 +153,16 @@ private:
     int populating_ = 0;
     std::vector<Behaviour*> pendingAwake_;
 
-    std::vector<Behaviour*> behaviours_;  // in order of addition; null slots compacted at frame end
+    // Every listed behaviour in order of addition (null slots compacted at frame end), with whether it
+    // receives moments now. The state is kept up to date by every change that bears on it, so that a
+    // moment's pass reads only this list: no behaviour's or object's flags through their pointers.
+    static constexpr std::uint8_t kRunnable = 1;  // awake, enabled, active in the hierarchy, not marked
+    static constexpr std::uint8_t kStarted = 2;
+    struct Listed {
+        Behaviour* behaviour;
+        std::uint8_t state;
+    };
+    std::vector<Listed> behaviours_;
     std::size_t nullBehaviours_ = 0;
     std::size_t unstarted_ = 0;  // listed behaviours whose Start has not run
     std::vector<Object*> marked_;

@@ -132,7 +132,9 @@ void Behaviour::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     Engine* e = Engine::Current();
-    if (!e || !gameObject() || !gameObject()->activeInHierarchy()) return;
+    if (!e || !gameObject()) return;
+    e->RefreshDispatch(this);
+    if (!gameObject()->activeInHierarchy()) return;
     if (on)
         e->RunEnable(this);
     else

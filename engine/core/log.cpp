@@ -118,7 +118,7 @@ bool SetFile(const std::filesystem::path& path, std::size_t maxBytes) {
         }
     }
     if (failure.empty()) return true;
-    Warning("log: cannot write the log file " + path.string() + " (" + failure +
+    Warning("log: cannot open the log file " + path.string() + " (" + failure +
             "); logging goes on without it");
     return false;
 }

@@ -17,7 +17,8 @@ public:
         pending_.push_back(std::move(fn));
     }
     // Runs what was posted before the call; work posted while draining waits for the next drain.
-    // Returns how many ran. An exception from one item propagates after the item is removed.
+    // Returns how many ran. An exception that escapes an item is logged at error level (as a
+    // "completion callback") and the next item runs.
     std::size_t Drain() {
         std::vector<std::function<void()>> batch;
         {

@@ -48,17 +48,72 @@ Vector3 EulerAngles(const Quaternion& q) {
 
 Transform::~Transform() = default;
 
+void Transform::SetLocalPosition(const Vector3& p) {
+    if (p == localPosition_) return;
+    localPosition_ = p;
+    Invalidate();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    if (q == localRotation_) return;
+    localRotation_ = q;
+    Invalidate();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    ++scaleVersion_;
+    Invalidate();
+}
+
+void Transform::Invalidate() {
+    // Already stale: so is everything below, and no counter there has been read since it moved on.
+    if (worldStale_) return;
+    worldStale_ = true;
+    inverseStale_ = true;
+    ++changeCount_;
+    for (auto& child : children_) child->transform()->Invalidate();
+}
+
+void Transform::UpdateWorld() const {
+    if (!worldStale_) return;
+    const Matrix4x4 local = localMatrix();
+    if (parent_) {
+        parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+}
+
+std::uint32_t Transform::changeCount() const {
+    UpdateWorld();
+    return changeCount_;
+}
+
 Matrix4x4 Transform::localMatrix() const {
     Matrix4x4 t = glm::translate(Matrix4x4(1.0f), localPosition_);
     return t * glm::mat4_cast(localRotation_) * glm::scale(Matrix4x4(1.0f), localScale_);
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+    UpdateWorld();
+    return world_;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+    UpdateWorld();
+    if (inverseStale_) {
+        worldInverse_ = glm::inverse(world_);
+        inverseStale_ = false;
+    }
+    return worldInverse_;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
@@ -74,27 +129,33 @@ Vector3 Transform::TransformDirection(const Vector3& d) const {
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    UpdateWorld();
+    return Vector3(world_[3]);
 }
 
 void Transform::SetPosition(const Vector3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    UpdateWorld();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    UpdateWorld();
+    return worldScale_;
 }
 
 void Transform::Rotate(const Vector3& e) {
-    localRotation_ = localRotation_ * Euler(e);
+    SetLocalRotation(localRotation_ * Euler(e));
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
@@ -145,6 +206,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     std::size_t to = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(owned));
+    ++hierarchyVersion_;
 }
 
 void Transform::SetAsLastSibling() {
@@ -178,22 +240,25 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
 
     parent_ = newParent;
+    ++hierarchyVersion_;
     if (newParent) {
         newParent->children_.push_back(std::move(owned));
         go->SetSceneRecursive(newParent->gameObject()->scene());
     } else {
         go->scene()->roots_.push_back(std::move(owned));
     }
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         if (newParent) {
             Vector3 ps = newParent->lossyScale();
-            localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                  ps.z != 0 ? ws.z / ps.z : ws.z);
+            SetLocalScale(Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                  ps.z != 0 ? ws.z / ps.z : ws.z));
         } else {
-            localScale_ = ws;
+            SetLocalScale(ws);
         }
+        ++scaleVersion_;
     }
     go->RefreshActive(newParent ? newParent->gameObject()->activeInHierarchy() : true);
 }

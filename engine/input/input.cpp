@@ -7,7 +7,6 @@
 namespace engine {
 namespace {
 
-Input* g_current = nullptr;
 bool g_multiTouch = true;
 
 // Enough for every finger of a phone; beyond it the lists grow once and keep their room.
@@ -27,16 +26,12 @@ Input::Input(std::unique_ptr<InputSource> source) : source_(std::move(source)) {
     if (!source_) throw std::invalid_argument("Input needs a source");
     touches_.reserve(kTouchRoom);
     deferred_.reserve(kTouchRoom);
-    previous_ = g_current;
-    g_current = this;
 }
 
-Input::~Input() {
-    if (g_current == this) g_current = previous_;
-}
+Input::~Input() = default;
 
 Input* Input::Current() {
-    return g_current;
+    return SingleInstance<Input>::Current();
 }
 
 void Input::SetSource(std::unique_ptr<InputSource> source) {
@@ -102,38 +97,45 @@ void Input::NextFrame() {
 }
 
 bool Input::GetMouseButtonDown(int button) {
-    return g_current && ValidButton(button) && g_current->down_[button];
+    const Input* in = Current();
+    return in && ValidButton(button) && in->down_[button];
 }
 bool Input::GetMouseButton(int button) {
-    return g_current && ValidButton(button) && g_current->held_[button];
+    const Input* in = Current();
+    return in && ValidButton(button) && in->held_[button];
 }
 bool Input::GetMouseButtonUp(int button) {
-    return g_current && ValidButton(button) && g_current->up_[button];
+    const Input* in = Current();
+    return in && ValidButton(button) && in->up_[button];
 }
 
 glm::vec2 Input::mousePosition() {
-    return g_current ? g_current->pointer_ : glm::vec2(0);
+    const Input* in = Current();
+    return in ? in->pointer_ : glm::vec2(0);
 }
 
 int Input::touchCount() {
-    if (!g_current) return 0;
-    if (!g_multiTouch) return g_current->primaryIndex_ >= 0 ? 1 : 0;
-    return static_cast<int>(g_current->touches_.size());
+    const Input* in = Current();
+    if (!in) return 0;
+    if (!g_multiTouch) return in->primaryIndex_ >= 0 ? 1 : 0;
+    return static_cast<int>(in->touches_.size());
 }
 
 Touch Input::GetTouch(int index) {
     if (index < 0 || index >= touchCount())
         throw std::out_of_range("no touch " + std::to_string(index) + " of " + std::to_string(touchCount()));
-    const auto& c = *g_current;
+    const auto& c = *Current();
     return c.touches_[static_cast<std::size_t>(g_multiTouch ? index : c.primaryIndex_)];
 }
 
 bool Input::GetKeyDown(int keyCode) {
-    return g_current && keyCode == kKeyEscape && g_current->escapeDown_;
+    const Input* in = Current();
+    return in && keyCode == kKeyEscape && in->escapeDown_;
 }
 
 bool Input::PointerIsTouch() {
-    return g_current && g_current->source_->PointerIsTouch();
+    const Input* in = Current();
+    return in && in->source_->PointerIsTouch();
 }
 
 bool Input::multiTouchEnabled() {

@@ -17,6 +17,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/input/input_source.h"
 
@@ -29,7 +30,8 @@ inline constexpr int kKeyEscape = 27;  // also the Android back key
 
 class Input final : public Subsystem {
 public:
-    // Becomes the current input until it is destroyed (the previous one then comes back).
+    // Becomes the current input until it is destroyed; one lives at a time
+    // (engine/core/single_instance.h).
     explicit Input(std::unique_ptr<InputSource> source);
     ~Input() override;
     Input(const Input&) = delete;
@@ -66,8 +68,8 @@ public:
     static void SetMultiTouchEnabled(bool on);
 
 private:
+    SingleInstance<Input> instance_{this, "an input"};
     std::unique_ptr<InputSource> source_;
-    Input* previous_ = nullptr;
 
     bool down_[RawInput::kButtons] = {};
     bool held_[RawInput::kButtons] = {};

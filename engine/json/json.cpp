@@ -4,16 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "engine/json/writer.h"
 
 namespace engine::json {
 
 namespace {
-
-constexpr std::size_t kMaxDepth = 512;
 
 const char* TypeName(Type t) {
     switch (t) {
@@ -40,7 +35,7 @@ const char* TypeName(Type t) {
     throw TypeError(std::string("JSON value is ") + TypeName(have) + ", not " + want);
 }
 
-void WriteValue(const Value& v, rapidjson::Writer<rapidjson::StringBuffer>& w) {
+void WriteValue(const Value& v, Writer& w) {
     switch (v.type()) {
         case Type::Null:
             w.Null();
@@ -57,15 +52,12 @@ void WriteValue(const Value& v, rapidjson::Writer<rapidjson::StringBuffer>& w) {
         case Type::Double: {
             double d = v.AsDouble();
             if (!std::isfinite(d)) throw TypeError("JSON cannot hold a non-finite number");
-            std::string text = NumberText(d);
-            w.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
+            w.RawNumber(NumberText(d));
             break;
         }
-        case Type::String: {
-            const std::string& s = v.AsString();
-            w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+        case Type::String:
+            w.String(v.AsString());
             break;
-        }
         case Type::Array:
             w.StartArray();
             for (auto& e : v.elements()) WriteValue(e, w);
@@ -74,7 +66,7 @@ void WriteValue(const Value& v, rapidjson::Writer<rapidjson::StringBuffer>& w) {
         case Type::Object:
             w.StartObject();
             for (auto& [k, m] : v.members()) {
-                w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()));
+                w.Key(k);
                 WriteValue(m, w);
             }
             w.EndObject();
@@ -82,115 +74,32 @@ void WriteValue(const Value& v, rapidjson::Writer<rapidjson::StringBuffer>& w) {
     }
 }
 
-// A "\uDC00" escape without the high half before it comes out of RapidJSON as the bytes of an encoded
-// surrogate, which is not UTF-8; a high half without its partner is refused by RapidJSON itself.
-bool HasEncodedSurrogate(std::string_view s) {
-    for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0)
-            return true;
-    return false;
-}
-
-// The decimal exponent of the first significant digit of a JSON number text, saturated: positive for a
-// magnitude of 1 or more. Only used to tell an overflow from an underflow.
-long long Magnitude(std::string_view t) {
-    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
-    std::size_t e = t.find_first_of("eE");
-    std::string_view mantissa = t.substr(0, e);
-    long long exp = 0;
-    if (e != std::string_view::npos) {
-        std::string_view digits = t.substr(e + 1);
-        bool minus = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-        auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exp);
-        (void)p;
-        if (ec != std::errc() || exp > std::numeric_limits<int>::max()) exp = std::numeric_limits<int>::max();
-        if (minus) exp = -exp;
-    }
-    std::size_t dot = mantissa.find('.');
-    std::string_view whole = mantissa.substr(0, dot);
-    std::size_t firstWhole = whole.find_first_not_of('0');
-    long long position;
-    if (firstWhole != std::string_view::npos) {
-        position = static_cast<long long>(whole.size() - firstWhole);
-    } else {
-        std::string_view frac = dot == std::string_view::npos ? std::string_view() : mantissa.substr(dot + 1);
-        std::size_t firstFrac = frac.find_first_not_of('0');
-        position = firstFrac == std::string_view::npos ? 0 : -static_cast<long long>(firstFrac);
-    }
-    return position + exp;
-}
-
 }  // namespace
 
-// Builds the tree from RapidJSON's events; with the iterative parser nothing here recurses. Numbers come
-// as their text and are converted here with std::from_chars, which rounds exactly: RapidJSON's own
-// conversion misbehaves on some texts (a zero with a large exponent, "0e308").
-class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
+// Builds the tree from the reader's events; nothing here recurses.
+class TreeBuilder final : public Handler {
 public:
-    bool Null() { return Add(Value()); }
-    bool Bool(bool b) { return Add(Value(b)); }
-    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Number(std::string_view(s, n)); }
-    bool String(const char* s, rapidjson::SizeType n, bool) {
-        if (!Utf8(s, n)) return false;
-        return Add(Value(std::string(s, n)));
-    }
-    bool Key(const char* s, rapidjson::SizeType n, bool) {
-        if (!Utf8(s, n)) return false;
-        keys_.emplace_back(s, n);
-        return true;
-    }
-    bool StartObject() { return Open(Type::Object); }
-    bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(Type::Array); }
-    bool EndArray(rapidjson::SizeType) { return Close(); }
+    void Null() override { Add(Value()); }
+    void Bool(bool b) override { Add(Value(b)); }
+    void Integer(std::int64_t i) override { Add(Value(i)); }
+    void Unsigned(std::uint64_t u) override { Add(Value(u)); }
+    void Double(double d) override { Add(Value(d)); }
+    void String(std::string_view s) override { Add(Value(s)); }
+    void Key(std::string_view k) override { keys_.emplace_back(k); }
+    void StartObject() override { stack_.push_back(Value(Type::Object)); }
+    void EndObject() override { Close(); }
+    void StartArray() override { stack_.push_back(Value(Type::Array)); }
+    void EndArray() override { Close(); }
 
     Value root;
-    // Why the builder stopped the parse, when it did.
-    std::string refusal;
 
 private:
-    bool Utf8(const char* s, rapidjson::SizeType n) {
-        if (!HasEncodedSurrogate(std::string_view(s, n))) return true;
-        refusal = "a string holds a \\u escape of a lone low surrogate";
-        return false;
-    }
-    // The text has passed RapidJSON's grammar check: an optional '-', digits, an optional fraction and
-    // exponent. Integers keep their exact value when 64 bits hold it and become doubles otherwise.
-    bool Number(std::string_view t) {
-        const char* end = t.data() + t.size();
-        if (t.find_first_of(".eE") == std::string_view::npos) {
-            std::int64_t i = 0;
-            if (auto r = std::from_chars(t.data(), end, i); r.ec == std::errc() && r.ptr == end)
-                return Add(Value(i));
-            std::uint64_t u = 0;
-            if (auto r = std::from_chars(t.data(), end, u); r.ec == std::errc() && r.ptr == end)
-                return Add(Value(u));
-        }
-        double d = 0;
-        auto r = std::from_chars(t.data(), end, d);
-        if (r.ec == std::errc::result_out_of_range && Magnitude(t) <= 0)
-            return Add(Value(t.front() == '-' ? -0.0 : 0.0));  // below the smallest double: zero
-        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) {
-            refusal = "number too big to be stored in double";
-            return false;
-        }
-        return Add(Value(d));
-    }
-    bool Open(Type t) {
-        if (stack_.size() >= kMaxDepth) {
-            refusal = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
-            return false;
-        }
-        stack_.push_back(Value(t));
-        return true;
-    }
-    bool Close() {
+    void Close() {
         Value done = std::move(stack_.back());
         stack_.pop_back();
-        return Add(std::move(done));
+        Add(std::move(done));
     }
-    bool Add(Value v) {
+    void Add(Value v) {
         if (stack_.empty()) {
             root = std::move(v);
         } else if (stack_.back().IsObject()) {
@@ -199,7 +108,6 @@ private:
         } else {
             stack_.back().elements_.push_back(std::move(v));
         }
-        return true;
     }
     std::vector<Value> stack_;
     std::vector<std::string> keys_;
@@ -215,26 +123,16 @@ Value::Value(std::uint64_t u) {
     }
 }
 
-Value Value::Parse(std::string_view text) {
+Value Value::Parse(std::string_view text, const ReadOptions& options) {
     TreeBuilder builder;
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream ms(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
-                                rapidjson::kParseValidateEncodingFlag;
-    rapidjson::ParseResult r = reader.Parse<kFlags>(in, builder);
-    if (!r) {
-        std::string why = !builder.refusal.empty() ? builder.refusal : rapidjson::GetParseError_En(r.Code());
-        throw ParseError("invalid JSON at offset " + std::to_string(r.Offset()) + ": " + why, r.Offset());
-    }
+    Read(text, builder, options);
     return std::move(builder.root);
 }
 
 std::string Value::Write() const {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    Writer w;
     WriteValue(*this, w);
-    return std::string(buf.GetString(), buf.GetSize());
+    return w.text();
 }
 
 bool Value::AsBool() const {

@@ -1,6 +1,6 @@
 // JSON as a dynamic tree: parse a text into a Value, walk or build it, and write it back compactly.
 // Objects keep their members in the order of the text, because the shell hands them on in that order
-// (device information becomes HTTP headers). RapidJSON stays behind this header.
+// (device information becomes HTTP headers). Reading follows the rules of reader.h.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/json/reader.h"
+
 namespace engine::json {
-
-class ParseError : public std::runtime_error {
-public:
-    ParseError(const std::string& what, std::size_t offset) : std::runtime_error(what), offset_(offset) {}
-    // Byte offset in the text where parsing stopped.
-    std::size_t offset() const { return offset_; }
-
-private:
-    std::size_t offset_;
-};
 
 // Reading a member or element as the wrong kind, or writing a value that JSON cannot hold (NaN).
 class TypeError : public std::runtime_error {
@@ -50,9 +42,10 @@ public:
     static Value Array() { return Value(Type::Array); }
     static Value Object() { return Value(Type::Object); }
 
-    // The whole text must be one JSON value (blanks around it allowed). Nesting deeper than 512
-    // levels is refused rather than risking the stack on hostile input.
-    static Value Parse(std::string_view text);
+    // The whole text must be one JSON value (blanks around it allowed). Nesting deeper than the
+    // options allow (512 levels by default) is refused rather than risking the stack on hostile input.
+    // Throws ParseError.
+    static Value Parse(std::string_view text, const ReadOptions& options = {});
     // Compact: no blanks, members in their order. Throws TypeError for a non-finite number.
     std::string Write() const;
 

@@ -4,6 +4,8 @@
 //
 //     lua::Class<AudioPlayer, engine::Behaviour>("AudioPlayer")
 //         .Method("PlayEffect", &AudioPlayer::PlayEffect, reflect::Defaults(false))
+//         .Params({"clip", "loop"})
+//         .Doc("Plays a sound effect and returns its number.")
 //         .Property("BgmVolume", &AudioPlayer::BgmVolume, &AudioPlayer::SetBgmVolume)
 //         .Static("Instance", &AudioPlayer::Instance);
 #pragma once
@@ -238,8 +240,8 @@ ClassBuilder<T> Class(std::string path) {
 }
 
 template <class E>
-void Enum(std::string path, std::initializer_list<std::pair<std::string, E>> values) {
-    reflect::Registry::Global().Enum<E>(std::move(path), values);
+void Enum(std::string path, std::initializer_list<std::pair<std::string, E>> values, std::string doc = {}) {
+    reflect::Registry::Global().Enum<E>(std::move(path), values, std::move(doc));
 }
 
 }  // namespace engine::lua

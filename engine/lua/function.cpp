@@ -5,7 +5,7 @@
 
 namespace engine::lua {
 
-FunctionRef::FunctionRef(lua_State* L, int idx) {
+FunctionRef::FunctionRef(lua_State* L, int idx) : thread_(std::this_thread::get_id()) {
     detail::EnvState& s = detail::StateOf(L);
     env_ = s.alive;
     releases_ = s.releases;
@@ -14,8 +14,17 @@ FunctionRef::FunctionRef(lua_State* L, int idx) {
     ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+FunctionRef::FunctionRef(std::shared_ptr<const FunctionRef> same, const Object& owner)
+    : env_(same->env_),
+      owner_(owner.LifeCell()),
+      ref_(same->ref_),
+      thread_(same->thread_),
+      releases_(same->releases_) {
+    same_ = std::move(same);
+}
+
 FunctionRef::~FunctionRef() {
-    if (ref_ != LUA_NOREF && ref_ != LUA_REFNIL) releases_->Push(ref_);
+    if (!same_ && ref_ != LUA_NOREF && ref_ != LUA_REFNIL) releases_->Push(ref_);
 }
 
 void FunctionRef::ThrowClosed() {

@@ -5,19 +5,27 @@
 // Dropping the last copy queues the registry reference for release by the periodic tick, so a copy
 // may die anywhere without touching the Lua state. A call after the environment has closed throws.
 //
+// Calls are made on the main thread, the one the script environment runs on; debug builds assert it.
+// A callback may be tied to an owner object with OwnedBy: once the owner has been destroyed a call
+// does nothing (no Lua runs, nothing is logged). That is the normal end of a callback whose object
+// went away before the answer came (a panel closed while its request was out), so it is no error.
+//
 // A std::function handed to a script becomes a callable userdata (or, when it wraps a Lua function,
 // that function itself).
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <typeinfo>
 
 #include <lua.hpp>
 
+#include "engine/core/object.h"
 #include "engine/lua/detail/state.h"
 #include "engine/lua/error.h"
 
@@ -34,8 +42,11 @@ int MessageHandler(lua_State* L);
 
 class FunctionRef {
 public:
-    // References the function at `idx` (of any thread of the environment).
+    // References the function at `idx` (of any thread of the environment). The calling thread is
+    // the one calls must come from.
     FunctionRef(lua_State* L, int idx);
+    // The function of `same`, refused once `owner` (held weakly) has been destroyed.
+    FunctionRef(std::shared_ptr<const FunctionRef> same, const Object& owner);
     ~FunctionRef();
     FunctionRef(const FunctionRef&) = delete;
     FunctionRef& operator=(const FunctionRef&) = delete;
@@ -90,15 +101,25 @@ public:
     // Pushes the function itself (for handing it back to a script).
     void PushFunction(lua_State* L) const;
 
+    // Whether a call may run now: false once the owner is gone. Asserts the main thread.
+    bool Admits() const {
+        assert(std::this_thread::get_id() == thread_ && "a script callback was called off the main thread");
+        return !owner_ || *owner_;
+    }
+
 private:
     [[noreturn]] static void ThrowClosed();
     [[noreturn]] static void ThrowNoStack();
     // Reads the error object on top of the stack, restores the stack to `base` and throws.
     [[noreturn]] static void ThrowFailed(lua_State* L, int base);
 
+    // What a call reads comes first.
     std::shared_ptr<detail::EnvState*> env_;
-    std::shared_ptr<detail::ReleaseQueue> releases_;
+    std::shared_ptr<Object*> owner_;  // the owner's life cell; null for a callback without one
     int ref_ = LUA_NOREF;
+    std::thread::id thread_;
+    std::shared_ptr<const FunctionRef> same_;  // whose reference this one uses: it releases it
+    std::shared_ptr<detail::ReleaseQueue> releases_;
 };
 
 namespace detail {
@@ -114,6 +135,8 @@ template <class... A>
 struct LuaFunction {
     std::shared_ptr<const FunctionRef> fn;
     void operator()(A... args) const {
+        if (!fn->Admits()) [[unlikely]]
+            return;
         constexpr int n = static_cast<int>(sizeof...(A));
         const FunctionRef::Call c = fn->Begin(n);
         lua_State* L = c.L;
@@ -133,6 +156,20 @@ struct LuaFunction {
         fn->Finish(c, n);
     }
 };
+
+// `fn` tied to `owner` (held weakly): once the owner has been destroyed, calling the result does
+// nothing. `fn` itself is left as it was. A callback made from a script function keeps its fast path
+// and still comes back to scripts as that function; any other callback is wrapped. An empty callback or
+// a null owner gives `fn` back unchanged.
+template <class... A>
+std::function<void(A...)> OwnedBy(std::function<void(A...)> fn, const Object* owner) {
+    if (!fn || !owner) return fn;
+    if (auto* lf = fn.template target<LuaFunction<A...>>())
+        return LuaFunction<A...>{std::make_shared<const FunctionRef>(lf->fn, *owner)};
+    return [inner = std::move(fn), alive = owner->LifeCell()](A... args) {
+        if (*alive) inner(std::forward<A>(args)...);
+    };
+}
 
 namespace detail {
 // The message raised for a C++ exception caught at a binding boundary (prefix included).

@@ -279,10 +279,14 @@ int InstanceToString(lua_State* L) {
     return 1;
 }
 
-// Every member of `type` and its bases, the most derived winning; methods as closures.
+// Every member of `type` and its bases, the most derived winning; methods as closures. The tables are
+// built once, so the classes they are built from take no more members.
 void PushMemberTable(lua_State* L, const TypeInfo* type, bool statics) {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = type; t; t = t->base) chain.push_back(t);
+    for (const TypeInfo* t = type; t; t = t->base) {
+        t->MarkPublished();
+        chain.push_back(t);
+    }
     lua_newtable(L);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         for (const auto& m : (*it)->members) {
@@ -409,7 +413,10 @@ int ClassToString(lua_State* L) {
 void InstallClass(lua_State* L, int idx, const TypeInfo* type) {
     idx = lua_absindex(L, idx);
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = type; t; t = t->base) chain.push_back(t);
+    for (const TypeInfo* t = type; t; t = t->base) {
+        t->MarkPublished();
+        chain.push_back(t);
+    }
     // Instance methods too (`Class.Method(obj, ...)`), then static ones, which win a clash of names.
     for (bool statics : {false, true}) {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -608,14 +615,25 @@ void PushReflectValue(lua_State* L, const reflect::Value& v) {
     std::visit(
         [L](const auto& x) {
             using X = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<X, std::monostate>)
+            if constexpr (std::is_same_v<X, std::monostate>) {
                 lua_pushnil(L);
-            else if constexpr (std::is_same_v<X, Object*>)
+            } else if constexpr (std::is_same_v<X, Object*>) {
                 PushObject(L, x, nullptr);
-            else
+            } else if constexpr (std::is_same_v<X, std::shared_ptr<Object>>) {
+                PushObject(L, x.get(), nullptr);
+            } else if constexpr (std::is_same_v<X, reflect::ValueList>) {
+                luaL_checkstack(L, 2, nullptr);
+                lua_createtable(L, static_cast<int>(x.size()), 0);
+                lua_Integer k = 1;
+                for (const auto& e : x) {
+                    PushReflectValue(L, e);
+                    lua_rawseti(L, -2, k++);
+                }
+            } else {
                 Stack<X>::Push(L, x);
+            }
         },
-        v);
+        static_cast<const reflect::ValueVariant&>(v));
 }
 
 reflect::Value ToReflectValue(lua_State* L, int idx) {

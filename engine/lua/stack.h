@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cmath>
-#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -178,6 +177,15 @@ struct Stack<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static void Push(lua_State* L, const Ref<T>& v) { Stack<T*>::Push(L, v.Get()); }
 };
 
+// An asset reaches scripts as a handle to the object, which the C++ side keeps alive; a script cannot
+// hand one back (it holds no share in the asset), except nil, which clears the member.
+template <class T>
+struct Stack<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static bool Is(lua_State* L, int i) { return lua_isnil(L, i); }
+    static std::shared_ptr<T> Get(lua_State*, int) { return nullptr; }
+    static void Push(lua_State* L, const std::shared_ptr<T>& v) { Stack<T*>::Push(L, v.get()); }
+};
+
 // --- value types
 template <class T, ValueKind K, int N>
 struct VectorStack {
@@ -230,24 +238,8 @@ struct Stack<Quaternion> {
     }
 };
 
-// Rays and bounds are matched by shape, so that the engine modules that define them need not be
-// known here: {origin, direction} of 3- or 2-vectors, {center, extents} of 3-vectors.
-template <class T>
-concept RayShape = requires(T r) {
-    { r.origin } -> std::same_as<Vector3&>;
-    { r.direction } -> std::same_as<Vector3&>;
-};
-template <class T>
-concept Ray2DShape = requires(T r) {
-    { r.origin } -> std::same_as<Vector2&>;
-    { r.direction } -> std::same_as<Vector2&>;
-};
-template <class T>
-concept BoundsShape = requires(T b) {
-    { b.center } -> std::same_as<Vector3&>;
-    { b.extents } -> std::same_as<Vector3&>;
-};
-
+// Rays and bounds are matched by shape (reflect::RayShape...), so that the engine modules that define
+// them need not be known here.
 template <class T, ValueKind K, int N, class Shape>
 struct PairStack {
     static bool Is(lua_State* L, int i) { return ToValue(L, i, K) != nullptr; }
@@ -288,11 +280,11 @@ struct BoundsParts {
         return b.extents;
     }
 };
-template <RayShape T>
+template <reflect::RayShape T>
 struct Stack<T> : PairStack<T, ValueKind::Ray, 3, RayParts> {};
-template <Ray2DShape T>
+template <reflect::Ray2DShape T>
 struct Stack<T> : PairStack<T, ValueKind::Ray2D, 2, RayParts> {};
-template <BoundsShape T>
+template <reflect::BoundsShape T>
 struct Stack<T> : PairStack<T, ValueKind::Bounds, 3, BoundsParts> {};
 
 // --- containers

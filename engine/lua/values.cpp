@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -198,10 +200,106 @@ void Normalized(const float* v, int n, float* out) {
     for (int i = 0; i < n; ++i) out[i] = m > 1e-5f ? v[i] / m : 0.0f;
 }
 
-// Pushes a Vector3/Vector2 sub-part of a ray or bounds.
-void PushPart(lua_State* L, const float* d, int n) {
-    float* r = PushValue(L, n == 2 ? ValueKind::Vector2 : ValueKind::Vector3);
-    for (int i = 0; i < n; ++i) r[i] = d[i];
+// --- properties: named parts that are computed, or that are values themselves (a ray's origin)
+struct Prop {
+    const char* name;
+    void (*get)(lua_State* L, const float* v);  // pushes the value
+    void (*set)(lua_State* L, float* v, int idx);  // null: read-only
+};
+
+template <ValueKind K>
+void GetMagnitude(lua_State* L, const float* v) {
+    lua_pushnumber(L, Length(v, Comps(K)));
+}
+template <ValueKind K>
+void GetSqrMagnitude(lua_State* L, const float* v) {
+    const float m = Length(v, Comps(K));
+    lua_pushnumber(L, m * m);
+}
+template <ValueKind K>
+void GetNormalized(lua_State* L, const float* v) {
+    float tmp[4];
+    Normalized(v, Comps(K), tmp);
+    std::memcpy(PushValue(L, K), tmp, sizeof(float) * Comps(K));
+}
+void GetEulerAngles(lua_State* L, const float* v) {
+    PushV3(L, EulerAngles(Q(v)));
+}
+void SetEulerAngles(lua_State* L, float* v, int idx) {
+    const glm::quat q = Euler(V3(Check(L, idx, ValueKind::Vector3)));
+    v[0] = q.x, v[1] = q.y, v[2] = q.z, v[3] = q.w;
+}
+void GetQuaternionNormalized(lua_State* L, const float* v) {
+    PushQ(L, glm::normalize(Q(v)));
+}
+
+// A ray of N-vectors: the origin, then the direction.
+template <int N, int kPart>
+void GetRayPart(lua_State* L, const float* v) {
+    float* r = PushValue(L, N == 2 ? ValueKind::Vector2 : ValueKind::Vector3);
+    for (int i = 0; i < N; ++i) r[i] = v[kPart * N + i];
+}
+template <int N, int kPart>
+void SetRayPart(lua_State* L, float* v, int idx) {
+    const float* p = Check(L, idx, N == 2 ? ValueKind::Vector2 : ValueKind::Vector3);
+    for (int i = 0; i < N; ++i) v[kPart * N + i] = p[i];
+}
+
+// Bounds: the centre, then the extents (half the size).
+void GetCenter(lua_State* L, const float* v) {
+    PushV3(L, V3(v));
+}
+void SetCenter(lua_State* L, float* v, int idx) {
+    const glm::vec3 c = V3(Check(L, idx, ValueKind::Vector3));
+    v[0] = c.x, v[1] = c.y, v[2] = c.z;
+}
+void GetExtents(lua_State* L, const float* v) {
+    PushV3(L, V3(v + 3));
+}
+void SetExtents(lua_State* L, float* v, int idx) {
+    const glm::vec3 e = V3(Check(L, idx, ValueKind::Vector3));
+    v[3] = e.x, v[4] = e.y, v[5] = e.z;
+}
+void GetSize(lua_State* L, const float* v) {
+    PushV3(L, V3(v + 3) * 2.0f);
+}
+void SetSize(lua_State* L, float* v, int idx) {
+    const glm::vec3 e = V3(Check(L, idx, ValueKind::Vector3)) * 0.5f;
+    v[3] = e.x, v[4] = e.y, v[5] = e.z;
+}
+void GetMin(lua_State* L, const float* v) {
+    PushV3(L, V3(v) - V3(v + 3));
+}
+void GetMax(lua_State* L, const float* v) {
+    PushV3(L, V3(v) + V3(v + 3));
+}
+
+template <ValueKind K>
+constexpr Prop kVectorProps[] = {
+    {"magnitude", &GetMagnitude<K>, nullptr},
+    {"sqrMagnitude", &GetSqrMagnitude<K>, nullptr},
+    {"normalized", &GetNormalized<K>, nullptr},
+};
+constexpr Prop kQuatProps[] = {
+    {"eulerAngles", &GetEulerAngles, &SetEulerAngles},
+    {"normalized", &GetQuaternionNormalized, nullptr},
+};
+template <int N>
+constexpr Prop kRayProps[] = {
+    {"origin", &GetRayPart<N, 0>, &SetRayPart<N, 0>},
+    {"direction", &GetRayPart<N, 1>, &SetRayPart<N, 1>},
+};
+constexpr Prop kBoundsProps[] = {
+    {"center", &GetCenter, &SetCenter}, {"extents", &GetExtents, &SetExtents}, {"size", &GetSize, &SetSize},
+    {"min", &GetMin, nullptr},          {"max", &GetMax, nullptr},
+};
+
+std::span<const Prop> PropsOf(ValueKind k);
+
+const Prop* FindProp(ValueKind k, std::string_view name) {
+    for (const Prop& p : PropsOf(k))
+        if (name == p.name) return &p;
+    return nullptr;
 }
 
 // __index of every value type; upvalue 1 is the kind's method table.
@@ -210,7 +308,6 @@ int Index(lua_State* L) {
     std::size_t len = 0;
     const char* key = lua_tolstring(L, 2, &len);
     if (!key) return 0;
-    const std::string_view k(key, len);
     const KindDesc& d = Desc(a->kind);
     if (d.comps && len == 1) {
         if (const char* p = std::strchr(d.comps, key[0])) {
@@ -218,31 +315,9 @@ int Index(lua_State* L) {
             return 1;
         }
     }
-    if (IsVectorLike(a->kind) && a->kind != ValueKind::Color) {
-        const int n = Comps(a->kind);
-        if (k == "magnitude") return lua_pushnumber(L, Length(a->v, n)), 1;
-        if (k == "sqrMagnitude") return lua_pushnumber(L, Length(a->v, n) * Length(a->v, n)), 1;
-        if (k == "normalized") {
-            float tmp[4];
-            Normalized(a->v, n, tmp);
-            float* r = PushValue(L, a->kind);
-            std::memcpy(r, tmp, sizeof(float) * n);
-            return 1;
-        }
-    } else if (a->kind == ValueKind::Quaternion) {
-        if (k == "eulerAngles") return PushV3(L, EulerAngles(Q(a->v))), 1;
-        if (k == "normalized") return PushQ(L, glm::normalize(Q(a->v))), 1;
-    } else if (a->kind == ValueKind::Ray || a->kind == ValueKind::Ray2D) {
-        const int n = a->kind == ValueKind::Ray ? 3 : 2;
-        if (k == "origin") return PushPart(L, a->v, n), 1;
-        if (k == "direction") return PushPart(L, a->v + n, n), 1;
-    } else if (a->kind == ValueKind::Bounds) {
-        const glm::vec3 c = V3(a->v), e = V3(a->v + 3);
-        if (k == "center") return PushV3(L, c), 1;
-        if (k == "extents") return PushV3(L, e), 1;
-        if (k == "size") return PushV3(L, e * 2.0f), 1;
-        if (k == "min") return PushV3(L, c - e), 1;
-        if (k == "max") return PushV3(L, c + e), 1;
+    if (const Prop* p = FindProp(a->kind, std::string_view(key, len))) {
+        p->get(L, a->v);
+        return 1;
     }
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
@@ -260,32 +335,8 @@ int NewIndex(lua_State* L) {
             return 0;
         }
     }
-    const std::string_view k = key ? std::string_view(key, len) : std::string_view();
-    if (a->kind == ValueKind::Ray || a->kind == ValueKind::Ray2D) {
-        const int n = a->kind == ValueKind::Ray ? 3 : 2;
-        const ValueKind vk = n == 3 ? ValueKind::Vector3 : ValueKind::Vector2;
-        if (k == "origin" || k == "direction") {
-            const float* v = Check(L, 3, vk);
-            float* dst = a->v + (k == "origin" ? 0 : n);
-            for (int i = 0; i < n; ++i) dst[i] = v[i];
-            return 0;
-        }
-    } else if (a->kind == ValueKind::Bounds) {
-        if (k == "center" || k == "extents" || k == "size") {
-            const float* v = Check(L, 3, ValueKind::Vector3);
-            for (int i = 0; i < 3; ++i) {
-                if (k == "center")
-                    a->v[i] = v[i];
-                else if (k == "extents")
-                    a->v[3 + i] = v[i];
-                else
-                    a->v[3 + i] = v[i] * 0.5f;
-            }
-            return 0;
-        }
-    } else if (a->kind == ValueKind::Quaternion && k == "eulerAngles") {
-        const glm::quat q = Euler(V3(Check(L, 3, ValueKind::Vector3)));
-        a->v[0] = q.x, a->v[1] = q.y, a->v[2] = q.z, a->v[3] = q.w;
+    if (const Prop* p = key ? FindProp(a->kind, std::string_view(key, len)) : nullptr; p && p->set) {
+        p->set(L, a->v, 3);
         return 0;
     }
     return luaL_error(L, "%s has no writable field '%s'", d.name, key ? key : "?");
@@ -545,22 +596,86 @@ struct Fn {
     lua_CFunction fn;
 };
 
-void MakeKind(lua_State* L, ValueKind kind, lua_CFunction ctor, std::initializer_list<Fn> methods,
-              std::initializer_list<Fn> statics, const Constant* constants, int nConstants) {
+// Everything scripts can reach on one value type besides its component letters; the tables that the
+// binding installs and that SurfaceOf reports, so the two cannot differ.
+struct Spec {
+    lua_CFunction ctor;
+    std::span<const Fn> methods;
+    std::span<const Fn> statics;
+    std::span<const Constant> constants;
+    std::span<const Prop> props;
+};
+
+using K = ValueKind;
+constexpr Fn kVectorMethods[] = {{"Set", &VSet}, {"Normalize", &VNormalize}};
+constexpr Fn kV2Statics[] = {{"Dot", &SDot<K::Vector2>},
+                             {"Distance", &SDistance<K::Vector2>},
+                             {"Lerp", &SLerp<K::Vector2>},
+                             {"Scale", &SComponentwise<K::Vector2, 0>},
+                             {"Min", &SComponentwise<K::Vector2, 1>},
+                             {"Max", &SComponentwise<K::Vector2, 2>},
+                             {"Normalize", &SNormalize<K::Vector2>}};
+constexpr Fn kV3Statics[] = {{"Dot", &SDot<K::Vector3>},
+                             {"Cross", &SCross},
+                             {"Angle", &SAngle3},
+                             {"Distance", &SDistance<K::Vector3>},
+                             {"Lerp", &SLerp<K::Vector3>},
+                             {"Scale", &SComponentwise<K::Vector3, 0>},
+                             {"Min", &SComponentwise<K::Vector3, 1>},
+                             {"Max", &SComponentwise<K::Vector3, 2>},
+                             {"Normalize", &SNormalize<K::Vector3>}};
+constexpr Fn kV4Statics[] = {{"Dot", &SDot<K::Vector4>},
+                             {"Distance", &SDistance<K::Vector4>},
+                             {"Lerp", &SLerp<K::Vector4>},
+                             {"Scale", &SComponentwise<K::Vector4, 0>},
+                             {"Normalize", &SNormalize<K::Vector4>}};
+constexpr Fn kSetMethod[] = {{"Set", &VSet}};
+constexpr Fn kColorStatics[] = {{"Lerp", &SLerp<K::Color>}};
+constexpr Fn kQuatStatics[] = {{"Euler", &QEuler}, {"AngleAxis", &QAngleAxis}, {"Inverse", &QInverse},
+                               {"Dot", &QDot},     {"Angle", &QAngle},         {"Slerp", &QSlerp},
+                               {"LookRotation", &QLookRotation}};
+constexpr Fn kRayMethods[] = {{"GetPoint", &RayGetPoint}};
+constexpr Fn kBoundsMethods[] = {
+    {"Contains", &BoundsContains}, {"Encapsulate", &BoundsEncapsulate}, {"SetMinMax", &BoundsSetMinMax}};
+
+// In ValueKind order.
+const Spec kSpecs[] = {
+    {&NewVector2, kVectorMethods, kV2Statics, kV2, kVectorProps<K::Vector2>},
+    {&NewVector3, kVectorMethods, kV3Statics, kV3, kVectorProps<K::Vector3>},
+    {&NewVector4, kVectorMethods, kV4Statics, kV4, kVectorProps<K::Vector4>},
+    {&NewColor, kSetMethod, kColorStatics, kColor, {}},
+    {&NewQuaternion, kSetMethod, kQuatStatics, kQuat, kQuatProps},
+    {&NewRay, kRayMethods, {}, {}, kRayProps<3>},
+    {&NewRay2D, kRayMethods, {}, {}, kRayProps<2>},
+    {&NewBounds, kBoundsMethods, {}, {}, kBoundsProps},
+};
+static_assert(std::size(kSpecs) == static_cast<std::size_t>(ValueKind::Count));
+
+const Spec& SpecOf(ValueKind k) {
+    return kSpecs[static_cast<int>(k)];
+}
+
+std::span<const Prop> PropsOf(ValueKind k) {
+    return SpecOf(k).props;
+}
+
+// The metamethods every value type has; the operations check the kinds they are given.
+constexpr Fn kMeta[] = {{"__newindex", &NewIndex}, {"__add", &Add}, {"__sub", &Sub}, {"__mul", &Mul},
+                        {"__div", &Div},           {"__unm", &Unm}, {"__eq", &Eq},   {"__tostring", &ToString}};
+
+void MakeKind(lua_State* L, ValueKind kind) {
     auto& s = StateOf(L);
+    const Spec& spec = SpecOf(kind);
     // metatable of the values
     lua_createtable(L, 0, 12);
-    lua_createtable(L, 0, static_cast<int>(methods.size()));
-    for (auto& m : methods) {
+    lua_createtable(L, 0, static_cast<int>(spec.methods.size()));
+    for (auto& m : spec.methods) {
         lua_pushcfunction(L, m.fn);
         lua_setfield(L, -2, m.name);
     }
     lua_pushcclosure(L, &Index, 1);
     lua_setfield(L, -2, "__index");
-    const Fn meta[] = {
-        {"__newindex", &NewIndex}, {"__add", &Add}, {"__sub", &Sub}, {"__mul", &Mul},
-        {"__div", &Div},           {"__unm", &Unm}, {"__eq", &Eq},   {"__tostring", &ToString}};
-    for (auto& m : meta) {
+    for (auto& m : kMeta) {
         lua_pushcfunction(L, m.fn);
         lua_setfield(L, -2, m.name);
     }
@@ -571,26 +686,21 @@ void MakeKind(lua_State* L, ValueKind kind, lua_CFunction ctor, std::initializer
     s.valueMeta[static_cast<int>(kind)] = luaL_ref(L, LUA_REGISTRYINDEX);
 
     // the class table engine.<Name>, on the table at the top of the stack
-    lua_createtable(L, 0, static_cast<int>(statics.size()));
-    for (auto& f : statics) {
+    lua_createtable(L, 0, static_cast<int>(spec.statics.size()));
+    for (auto& f : spec.statics) {
         lua_pushcfunction(L, f.fn);
         lua_setfield(L, -2, f.name);
     }
     lua_createtable(L, 0, 3);
-    lua_pushcfunction(L, ctor);
+    lua_pushcfunction(L, spec.ctor);
     lua_setfield(L, -2, "__call");
     lua_pushinteger(L, static_cast<lua_Integer>(kind));
-    lua_pushlightuserdata(L, const_cast<Constant*>(constants));
-    lua_pushinteger(L, nConstants);
+    lua_pushlightuserdata(L, const_cast<Constant*>(spec.constants.data()));
+    lua_pushinteger(L, static_cast<lua_Integer>(spec.constants.size()));
     lua_pushcclosure(L, &ClassConstant, 3);
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
     lua_setfield(L, -2, Desc(kind).name);
-}
-
-template <std::size_t N>
-constexpr int Count(const Constant (&)[N]) {
-    return static_cast<int>(N);
 }
 
 }  // namespace
@@ -624,51 +734,21 @@ void OpenValueTypes(lua_State* L) {
         lua_pushvalue(L, -1);
         lua_setfield(L, -3, "engine");
     }
-    using K = ValueKind;
-    MakeKind(L, K::Vector2, &NewVector2, {{"Set", &VSet}, {"Normalize", &VNormalize}},
-             {{"Dot", &SDot<K::Vector2>},
-              {"Distance", &SDistance<K::Vector2>},
-              {"Lerp", &SLerp<K::Vector2>},
-              {"Scale", &SComponentwise<K::Vector2, 0>},
-              {"Min", &SComponentwise<K::Vector2, 1>},
-              {"Max", &SComponentwise<K::Vector2, 2>},
-              {"Normalize", &SNormalize<K::Vector2>}},
-             kV2, Count(kV2));
-    MakeKind(L, K::Vector3, &NewVector3, {{"Set", &VSet}, {"Normalize", &VNormalize}},
-             {{"Dot", &SDot<K::Vector3>},
-              {"Cross", &SCross},
-              {"Angle", &SAngle3},
-              {"Distance", &SDistance<K::Vector3>},
-              {"Lerp", &SLerp<K::Vector3>},
-              {"Scale", &SComponentwise<K::Vector3, 0>},
-              {"Min", &SComponentwise<K::Vector3, 1>},
-              {"Max", &SComponentwise<K::Vector3, 2>},
-              {"Normalize", &SNormalize<K::Vector3>}},
-             kV3, Count(kV3));
-    MakeKind(L, K::Vector4, &NewVector4, {{"Set", &VSet}, {"Normalize", &VNormalize}},
-             {{"Dot", &SDot<K::Vector4>},
-              {"Distance", &SDistance<K::Vector4>},
-              {"Lerp", &SLerp<K::Vector4>},
-              {"Scale", &SComponentwise<K::Vector4, 0>},
-              {"Normalize", &SNormalize<K::Vector4>}},
-             kV4, Count(kV4));
-    MakeKind(L, K::Color, &NewColor, {{"Set", &VSet}}, {{"Lerp", &SLerp<K::Color>}}, kColor, Count(kColor));
-    MakeKind(L, K::Quaternion, &NewQuaternion, {{"Set", &VSet}},
-             {{"Euler", &QEuler},
-              {"AngleAxis", &QAngleAxis},
-              {"Inverse", &QInverse},
-              {"Dot", &QDot},
-              {"Angle", &QAngle},
-              {"Slerp", &QSlerp},
-              {"LookRotation", &QLookRotation}},
-             kQuat, Count(kQuat));
-    MakeKind(L, K::Ray, &NewRay, {{"GetPoint", &RayGetPoint}}, {}, nullptr, 0);
-    MakeKind(L, K::Ray2D, &NewRay2D, {{"GetPoint", &RayGetPoint}}, {}, nullptr, 0);
-    MakeKind(
-        L, K::Bounds, &NewBounds,
-        {{"Contains", &BoundsContains}, {"Encapsulate", &BoundsEncapsulate}, {"SetMinMax", &BoundsSetMinMax}},
-        {}, nullptr, 0);
+    for (int k = 0; k < static_cast<int>(ValueKind::Count); ++k) MakeKind(L, static_cast<ValueKind>(k));
     lua_pop(L, 2);
+}
+
+ValueSurface SurfaceOf(ValueKind k) {
+    const Spec& spec = SpecOf(k);
+    ValueSurface out;
+    out.name = Desc(k).name;
+    if (const char* c = Desc(k).comps)
+        for (; *c; ++c) out.fields.emplace_back(1, *c);
+    for (const Prop& p : spec.props) out.properties.emplace_back(p.name, p.set != nullptr);
+    for (const Fn& f : spec.methods) out.methods.emplace_back(f.name);
+    for (const Fn& f : spec.statics) out.statics.emplace_back(f.name);
+    for (const Constant& c : spec.constants) out.constants.emplace_back(c.name);
+    return out;
 }
 
 }  // namespace engine::lua

@@ -4,8 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
+
+namespace engine::reflect {
+class Registry;
+}
 
 namespace engine::lua {
 
@@ -36,5 +43,20 @@ float* PushValue(lua_State* L, ValueKind k);
 
 // Installs the value types' metatables and class tables (called by Env).
 void OpenValueTypes(lua_State* L);
+
+// What scripts can reach on a value type: its component letters (fields), its computed or compound
+// parts (properties, and whether each can be assigned), methods on values, functions on the type's
+// table (statics) and named constants. Taken from the tables the binding installs.
+struct ValueSurface {
+    std::string name;  // "Vector3"
+    std::vector<std::string> fields;
+    std::vector<std::pair<std::string, bool>> properties;
+    std::vector<std::string> methods, statics, constants;
+};
+ValueSurface SurfaceOf(ValueKind k);
+
+// Describes the value types in `r` (once) for generated references; their script side stays the
+// hand-written code of values.cpp, and a test holds the two together.
+void DescribeValueTypes(reflect::Registry& r);
 
 }  // namespace engine::lua

@@ -1,11 +1,9 @@
 #include "engine/prefs/prefs.h"
 
-#include <algorithm>
 #include <ctime>
 #include <map>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_file.h"
@@ -16,12 +14,6 @@ using prefs::Kind;
 using prefs::Value;
 
 namespace {
-
-// The open stores, newest last. Stores are opened and closed on the main thread only.
-std::vector<Prefs*>& OpenStores() {
-    static std::vector<Prefs*> stores;
-    return stores;
-}
 
 std::string Stamp() {
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -74,7 +66,6 @@ Prefs::Prefs(fs::path file, std::chrono::milliseconds busyTimeout)
         s_->warned = true;
     }
     s_->nextRetry = std::chrono::steady_clock::now() + kRetryInterval;
-    OpenStores().push_back(this);
 }
 
 std::unique_ptr<Prefs> Prefs::OpenInFolder(const fs::path& dataFolder) {
@@ -85,13 +76,10 @@ Prefs::~Prefs() {
     if (s_->Unsaved() && !Flush())
         log::Error("Prefs: " + std::to_string(Unsaved()) + " settings could not be written to " +
                    file_.string() + " (" + s_->problem + ") and are lost");
-    auto& open = OpenStores();
-    open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
 Prefs* Prefs::Current() {
-    auto& open = OpenStores();
-    return open.empty() ? nullptr : open.back();
+    return SingleInstance<Prefs>::Current();
 }
 
 bool Prefs::Persistent() const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 
 namespace engine {
@@ -44,8 +45,8 @@ public:
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
-    // The most recently opened store that is still alive, or null: the app opens the one of its data
-    // folder at start, and the parts of the game that keep settings find it here.
+    // The open store, or null: the app opens the one of its data folder at start, and the parts of the
+    // game that keep settings find it here. One is open at a time (engine/core/single_instance.h).
     static Prefs* Current();
 
     // A value stored under `key` with another type reads as absent: the default is returned. So does a
@@ -90,6 +91,7 @@ private:
     bool TryFlush(int busyMs);
     void RetryIfDue();
 
+    SingleInstance<Prefs> instance_{this, "a settings store"};
     std::filesystem::path file_;
     std::chrono::milliseconds busyTimeout_;
     std::unique_ptr<State> s_;

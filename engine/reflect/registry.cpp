@@ -1,8 +1,28 @@
 #include "engine/reflect/registry.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace engine::reflect {
+
+namespace {
+
+// The C++ name without its namespaces ("engine::Mesh" -> "Mesh"), for types without a registration.
+std::string PlainName(const std::type_index& t) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
+                                               std::free);
+    std::string name = status == 0 && out ? std::string(out.get()) : std::string(t.name());
+    if (name.find('<') == std::string::npos) {
+        if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+    }
+    return name;
+}
+
+}  // namespace
 
 const Member* TypeInfo::Find(std::string_view member) const {
     for (const TypeInfo* t = this; t; t = t->base) {
@@ -22,17 +42,81 @@ TypeInfo* Registry::Add(std::unique_ptr<TypeInfo> t) {
     t->index = static_cast<int>(types_.size());
     TypeInfo* raw = t.get();
     byType_[raw->type] = raw;
+    byPath_.emplace(raw->path, raw);
+    byName_.emplace(raw->name, raw);  // the first class of a name keeps it
     types_.push_back(std::move(t));
     ++generation_;
     return raw;
 }
 
 const TypeInfo* Registry::FindByName(std::string_view name) const {
-    for (auto& t : types_)
-        if (t->path == name) return t.get();
-    for (auto& t : types_)
-        if (t->name == name) return t.get();
+    if (auto it = byPath_.find(name); it != byPath_.end()) return it->second;
+    if (auto it = byName_.find(name); it != byName_.end()) return it->second;
     return nullptr;
+}
+
+const TypeInfo* Registry::FindValueType(std::string_view name) const {
+    auto it = valueTypesByName_.find(name);
+    return it == valueTypesByName_.end() ? nullptr : it->second;
+}
+
+std::string Registry::TypeName(const TypeRef& t, Hint hint, const TypeInfo* self) const {
+    if (auto it = typeNames_.find(t.type); it != typeNames_.end()) return it->second;
+    switch (t.kind) {
+        case TypeKind::Void:
+            return "nil";
+        case TypeKind::Bool:
+            return "boolean";
+        case TypeKind::Integer:
+            return "integer";
+        case TypeKind::Number:
+            return "number";
+        case TypeKind::String:
+            return "string";
+        case TypeKind::Vector2:
+            return "Vector2";
+        case TypeKind::Vector3:
+            return "Vector3";
+        case TypeKind::Vector4:
+            return hint == Hint::Color ? "Color" : "Vector4";
+        case TypeKind::Quaternion:
+            return "Quaternion";
+        case TypeKind::Ray:
+            return "Ray";
+        case TypeKind::Ray2D:
+            return "Ray2D";
+        case TypeKind::Bounds:
+            return "Bounds";
+        case TypeKind::Object:
+        case TypeKind::Asset:
+            if (const TypeInfo* c = Find(t.type)) return c->name;
+            return PlainName(t.type);
+        case TypeKind::Enum:
+            if (const EnumInfo* e = FindEnum(t.type)) return e->name;
+            return "integer";
+        case TypeKind::List:
+            return "array of " + TypeName(*t.element, hint, self);
+        case TypeKind::Map:
+            return "dictionary of " + TypeName(*t.key, Hint::None, self) + " to " +
+                   TypeName(*t.element, hint, self);
+        case TypeKind::Optional:
+            return TypeName(*t.element, hint, self) + " or nil";
+        case TypeKind::Variadic:
+            return TypeName(*t.element, hint, self);
+        case TypeKind::Function: {
+            std::string out = "function(";
+            for (std::size_t i = 0; i < t.params.size(); ++i)
+                out += (i ? ", " : "") + TypeName(*t.params[i], Hint::None, self);
+            out += ")";
+            if (t.result && t.result->kind != TypeKind::Void) out += " -> " + TypeName(*t.result, Hint::None, self);
+            return out;
+        }
+        case TypeKind::Self:
+            return self ? self->name : "self";
+        case TypeKind::Other:
+            break;
+    }
+    return PlainName(t.type);
 }
 
 }  // namespace engine::reflect

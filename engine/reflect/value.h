@@ -3,17 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
 namespace engine::reflect {
 
-using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3, Vector4,
-                           Quaternion, Object*>;
+struct Value;
+using ValueList = std::vector<Value>;
+
+// Object* is an engine object held by handle (a scene object or component); shared_ptr<Object> is an
+// asset, which the member holding it keeps alive; ValueList is a list of any of these.
+using ValueVariant = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3,
+                                  Vector4, Quaternion, Object*, std::shared_ptr<Object>, ValueList>;
+struct Value : ValueVariant {
+    using ValueVariant::ValueVariant;
+    Value() = default;
+};
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -105,6 +116,44 @@ struct ValueOf<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         T* p = nullptr;
         if (!ValueOf<T*>::From(v, p)) return false;
         out = Ref<T>(p);
+        return true;
+    }
+};
+
+template <class T>
+struct ValueOf<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static constexpr bool kSupported = true;
+    static Value To(const std::shared_ptr<T>& v) { return std::shared_ptr<Object>(v); }
+    static bool From(const Value& v, std::shared_ptr<T>& out) {
+        if (std::holds_alternative<std::monostate>(v)) return out = nullptr, true;
+        auto* p = std::get_if<std::shared_ptr<Object>>(&v);
+        if (!p) return false;
+        if (!*p) return out = nullptr, true;
+        auto t = std::dynamic_pointer_cast<T>(*p);
+        return t ? (out = std::move(t), true) : false;
+    }
+};
+
+template <class T, class A>
+struct ValueOf<std::vector<T, A>, std::enable_if_t<ValueOf<T>::kSupported>> {
+    static constexpr bool kSupported = true;
+    static Value To(const std::vector<T, A>& v) {
+        ValueList out;
+        out.reserve(v.size());
+        for (const auto& e : v) out.push_back(ValueOf<T>::To(e));
+        return out;
+    }
+    static bool From(const Value& v, std::vector<T, A>& out) {
+        auto* list = std::get_if<ValueList>(&v);
+        if (!list) return false;
+        std::vector<T, A> tmp;
+        tmp.reserve(list->size());
+        for (const auto& e : *list) {
+            T x{};
+            if (!ValueOf<T>::From(e, x)) return false;
+            tmp.push_back(std::move(x));
+        }
+        out = std::move(tmp);
         return true;
     }
 };

@@ -2,7 +2,10 @@
 //   vok_ObjectToWorld, vok_WorldToObject, vok_MatrixV, vok_MatrixP, vok_MatrixVP (mat4),
 //   vok_LightDir (vec3, world direction towards the light), vok_LightColor (rgb x intensity),
 //   vok_Ambient (vec4), vok_CameraPos (vec3), vok_ScreenParams (width, height, 1/width, 1/height),
-// and the vertex attributes 0 position, 1 normal, 2 uv, 3 colour.
+//   vok_SkinJoints (int, 0 when the draw is not skinned) and vok_Joints (mat4 array),
+// and the vertex attributes 0 position, 1 normal, 2 uv, 3 colour, 4 joint indices, 5 joint weights.
+// The 3D vertex shaders take positions and normals through vok_SkinPosition and vok_SkinNormal, so that
+// every material draws a skinned mesh bent by its joints.
 #include <memory>
 #include <vector>
 
@@ -18,9 +21,23 @@ layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec2 a_UV;
 layout(location = 3) in vec4 a_Color;
+layout(location = 4) in vec4 a_Joints;
+layout(location = 5) in vec4 a_Weights;
 uniform mat4 vok_ObjectToWorld;
 uniform mat4 vok_WorldToObject;
 uniform mat4 vok_MatrixVP;
+uniform int vok_SkinJoints;
+uniform mat4 vok_Joints[VOK_MAX_JOINTS];
+// The weighted joint matrices of this vertex; a joint index past the draw's joints is held to the last.
+mat4 vok_SkinMatrix() {
+    float total = a_Weights.x + a_Weights.y + a_Weights.z + a_Weights.w;
+    if (vok_SkinJoints <= 0 || total <= 0.0) return mat4(1.0);
+    ivec4 j = clamp(ivec4(a_Joints + 0.5), ivec4(0), ivec4(vok_SkinJoints - 1));
+    return (vok_Joints[j.x] * a_Weights.x + vok_Joints[j.y] * a_Weights.y + vok_Joints[j.z] * a_Weights.z +
+            vok_Joints[j.w] * a_Weights.w) / total;
+}
+vec4 vok_SkinPosition(mat4 skin) { return skin * vec4(a_Position, 1.0); }
+vec3 vok_SkinNormal(mat4 skin) { return mat3(skin) * a_Normal; }
 )";
 
 constexpr const char* kLitVertex = R"(
@@ -28,10 +45,11 @@ out vec3 v_Normal;
 out vec2 v_UV;
 out vec3 v_World;
 void main() {
-    vec4 world = vok_ObjectToWorld * vec4(a_Position, 1.0);
+    mat4 skin = vok_SkinMatrix();
+    vec4 world = vok_ObjectToWorld * vok_SkinPosition(skin);
     v_World = world.xyz;
     // The inverse transpose keeps normals perpendicular under non-uniform scale.
-    v_Normal = normalize(transpose(mat3(vok_WorldToObject)) * a_Normal);
+    v_Normal = normalize(transpose(mat3(vok_WorldToObject)) * vok_SkinNormal(skin));
     v_UV = a_UV;
     gl_Position = vok_MatrixVP * world;
 }
@@ -63,7 +81,7 @@ constexpr const char* kUnlitVertex = R"(
 out vec2 v_UV;
 void main() {
     v_UV = a_UV;
-    gl_Position = vok_MatrixVP * (vok_ObjectToWorld * vec4(a_Position, 1.0));
+    gl_Position = vok_MatrixVP * (vok_ObjectToWorld * vok_SkinPosition(vok_SkinMatrix()));
 }
 )";
 
@@ -86,8 +104,9 @@ void main() { o_Color = texture(_MainTex, v_UV) * _Color; }
 constexpr const char* kSelectOutlineVertex = R"(
 uniform float _OutlineWidth;
 void main() {
-    vec4 clip = vok_MatrixVP * (vok_ObjectToWorld * vec4(a_Position, 1.0));
-    vec3 worldNormal = normalize(transpose(mat3(vok_WorldToObject)) * a_Normal);
+    mat4 skin = vok_SkinMatrix();
+    vec4 clip = vok_MatrixVP * (vok_ObjectToWorld * vok_SkinPosition(skin));
+    vec3 worldNormal = normalize(transpose(mat3(vok_WorldToObject)) * vok_SkinNormal(skin));
     vec2 dir = (vok_MatrixVP * vec4(worldNormal, 0.0)).xy;
     float len = length(dir);
     if (len > 1e-5) clip.xy += dir / len * _OutlineWidth * 0.1 * clip.w;
@@ -230,6 +249,12 @@ std::vector<std::shared_ptr<Shader>> MakeBuiltinShaders() {
                     Col("_OutlineColor", glm::vec4(1, 0.68f, 0.016f, 1)), Col("_LightColor", glm::vec4(0)),
                     Col("_MaskColor", glm::vec4(0)), Tex("_MaskTex")}));
 
+    // The user interface's look for quads in the scene (2D skeletons): hidden behind nearer objects.
+    ShaderPass blended = UiPass(kUiFragment);
+    blended.depthTest = true;
+    out.push_back(std::make_shared<Shader>("Unlit/Transparent", std::vector{blended},
+                                           std::vector{Tex("_MainTex"), Col("_Color", white)},
+                                           std::vector<std::string>{}, render_queue::kTransparent));
     out.push_back(std::make_shared<Shader>("UI/Default", std::vector{UiPass(kUiFragment)},
                                            std::vector{Tex("_MainTex"), Col("_Color", white)},
                                            std::vector<std::string>{}, render_queue::kTransparent));

@@ -25,15 +25,27 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
+    allCameras(out);
+    return out;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+    out.clear();
     for (Camera* c : LiveCameras().items())
         if (c->isActiveAndEnabled() && !c->IsMarkedForDestroy()) out.push_back(c);
-    // Stable: cameras of equal depth keep the order they were made in.
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+    auto before = [](const Camera* a, const Camera* b) {
         const bool at = a->targetTexture() != nullptr, bt = b->targetTexture() != nullptr;
         if (at != bt) return at;
         return a->depth < b->depth;
-    });
-    return out;
+    };
+    // Stable, so cameras of equal depth keep the order they were made in; an insertion sort, as
+    // there are a few cameras and std::stable_sort would take a scratch buffer every frame.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Camera* c = out[i];
+        std::size_t j = i;
+        for (; j > 0 && before(c, out[j - 1]); --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 PixelRect Camera::pixelRect() const {

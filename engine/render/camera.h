@@ -45,6 +45,8 @@ public:
     static Camera* main();
     // Active, enabled cameras in the order they draw.
     static std::vector<Camera*> allCameras();
+    // The same into `out` (cleared first), so a caller that asks every frame reuses its storage.
+    static void allCameras(std::vector<Camera*>& out);
 
     PixelRect pixelRect() const;
     int pixelWidth() const { return static_cast<int>(pixelRect().width); }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/render/device.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -113,61 +114,83 @@ void MeshRenderer::Draw(gfx::Device& device) {
 
 // ---- SkinnedMeshRenderer
 
-bool SkinnedMeshRenderer::Skin() {
+bool SkinnedMeshRenderer::CanBend() const {
     const Mesh& src = *sharedMesh;
-    const auto& weights = src.boneWeights();
+    return !bones.empty() && !src.boneWeights().empty() && src.bindposes().size() == bones.size() &&
+           bones.size() <= static_cast<std::size_t>(gfx::kMaxSkinJoints);
+}
+
+bool SkinnedMeshRenderer::Pose() {
+    const Mesh& src = *sharedMesh;
+    if (!CanBend()) {
+        if (!reported_ && bones.size() > static_cast<std::size_t>(gfx::kMaxSkinJoints))
+            log::Warning("skinned mesh \"" + src.Name() + "\" has " + std::to_string(bones.size()) +
+                         " bones, more than " + std::to_string(gfx::kMaxSkinJoints) + "; drawn unbent");
+        reported_ = reported_ || bones.size() > static_cast<std::size_t>(gfx::kMaxSkinJoints);
+        return false;
+    }
+    // The shader takes each vertex to this object's space; the draw then applies this object's matrix, so
+    // a bone's world pose is brought back into that space here.
+    const glm::mat4 toObject = glm::inverse(transform()->localToWorldMatrix());
     const auto& binds = src.bindposes();
-    if (bones.empty() || weights.empty() || binds.size() != bones.size()) return false;
-    std::vector<glm::mat4> palette(bones.size());
+    palette_.resize(bones.size());
     for (std::size_t b = 0; b < bones.size(); ++b) {
         Transform* t = bones[b].Get();
         // A bone that is gone keeps its part of the mesh where the object is.
-        palette[b] = (t ? t->localToWorldMatrix() : transform()->localToWorldMatrix()) * binds[b];
+        palette_[b] = t ? toObject * t->localToWorldMatrix() * binds[b] : glm::mat4(1);
     }
-    if (!skinned_) skinned_ = std::make_shared<Mesh>(src.Name() + " (Skinned)");
-    const auto& v = src.vertices();
-    const auto& n = src.normals();
-    std::vector<glm::vec3> pos(v.size()), nrm(n.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        glm::mat4 m(0);
-        float total = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int bone = weights[i].bone[k];
-            const float w = weights[i].weight[k];
-            if (w <= 0 || bone < 0 || bone >= static_cast<int>(palette.size())) continue;
-            m += palette[static_cast<std::size_t>(bone)] * w;
-            total += w;
-        }
-        if (total <= 0)
-            m = transform()->localToWorldMatrix();
-        else
-            m /= total;
-        pos[i] = glm::vec3(m * glm::vec4(v[i], 1));
-        if (i < n.size()) nrm[i] = glm::normalize(glm::mat3(m) * n[i]);
-    }
-    skinned_->SetVertices(std::move(pos));
-    skinned_->SetNormals(std::move(nrm));
-    if (skinned_->uv().size() != src.uv().size()) skinned_->SetUV(src.uv());
-    if (skinned_->subMeshCount() != src.subMeshCount()) skinned_->SetSubMeshCount(src.subMeshCount());
-    for (int s = 0; s < src.subMeshCount(); ++s)
-        if (skinned_->GetTriangles(s).size() != src.GetTriangles(s).size())
-            skinned_->SetTriangles(src.GetTriangles(s), s);
     return true;
 }
 
 Bounds SkinnedMeshRenderer::bounds() const {
-    if (skinned_ && !bones.empty()) return skinned_->bounds();
     const Transform* t = rootBone ? rootBone.Get() : transform();
     if (!sharedMesh) return Bounds(t->position(), glm::vec3(0));
-    return sharedMesh->bounds().Transformed(t->localToWorldMatrix());
+    const Mesh& src = *sharedMesh;
+    if (!CanBend()) return src.bounds().Transformed(t->localToWorldMatrix());
+    if (boxesMesh_ != src.InstanceId() || boxesOf_ != src.version()) {
+        const auto& v = src.vertices();
+        const auto& w = src.boneWeights();
+        boneBoxes_.assign(bones.size(), Bounds());
+        boneUsed_.assign(bones.size(), false);
+        for (std::size_t i = 0; i < v.size() && i < w.size(); ++i)
+            for (int k = 0; k < 4; ++k) {
+                const int b = w[i].bone[k];
+                if (w[i].weight[k] <= 0 || b < 0 || b >= static_cast<int>(bones.size())) continue;
+                auto bi = static_cast<std::size_t>(b);
+                if (boneUsed_[bi]) {
+                    boneBoxes_[bi].Encapsulate(v[i]);
+                } else {
+                    boneBoxes_[bi] = Bounds(v[i], glm::vec3(0));
+                    boneUsed_[bi] = true;
+                }
+            }
+        boxesMesh_ = src.InstanceId();
+        boxesOf_ = src.version();
+    }
+    const glm::mat4 objectToWorld = transform()->localToWorldMatrix();
+    Bounds out;
+    bool any = false;
+    for (std::size_t b = 0; b < bones.size(); ++b) {
+        if (!boneUsed_[b]) continue;
+        const Transform* bone = bones[b].Get();
+        const glm::mat4 m = bone ? bone->localToWorldMatrix() * src.bindposes()[b] : objectToWorld;
+        const Bounds box = boneBoxes_[b].Transformed(m);
+        if (any) {
+            out.Encapsulate(box);
+        } else {
+            out = box;
+            any = true;
+        }
+    }
+    return any ? out : src.bounds().Transformed(objectToWorld);
 }
 
 void SkinnedMeshRenderer::Draw(gfx::Device& device) {
     if (!sharedMesh) return;
-    if (Skin())
-        DrawWithMaterials(device, *skinned_, sharedMaterials(), glm::mat4(1));
-    else
-        DrawWithMaterials(device, *sharedMesh, sharedMaterials(), transform()->localToWorldMatrix());
+    const bool skinned = Pose();
+    if (skinned) device.SetSkin(palette_);
+    DrawWithMaterials(device, *sharedMesh, sharedMaterials(), transform()->localToWorldMatrix());
+    if (skinned) device.SetSkin({});
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/render/device.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -15,7 +17,6 @@ namespace {
 
 std::uint64_t g_live = 0;
 std::uint64_t g_lastGeneration = 0;
-Device* g_current = nullptr;
 
 GLuint Compile(GLenum kind, const std::string& source, std::string& log) {
     GLuint s = glCreateShader(kind);
@@ -35,7 +36,7 @@ GLuint Compile(GLenum kind, const std::string& source, std::string& log) {
 }
 
 std::string Preamble(const std::vector<std::string>& keywords) {
-    std::string out = "#version 330 core\n";
+    std::string out = "#version 330 core\n#define VOK_MAX_JOINTS " + std::to_string(kMaxSkinJoints) + "\n";
     for (auto& k : keywords) out += "#define " + k + " 1\n";
     return out;
 }
@@ -52,6 +53,8 @@ constexpr std::pair<const char*, GLint Program::*> kBuiltinUniforms[] = {
     {"vok_Ambient", &Program::ambient},
     {"vok_CameraPos", &Program::cameraPos},
     {"vok_ScreenParams", &Program::screenParams},
+    {"vok_SkinJoints", &Program::skinJoints},
+    {"vok_Joints", &Program::joints},
 };
 
 void Reflect(Program& p) {
@@ -101,7 +104,11 @@ struct Device::Impl {
         int cull = -1, blend = -1, depthTest = -1, depthWrite = -1;
     } state;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;
+    // Fences behind the unfinished frames, oldest at `fenceHead`; a ring, so frames allocate nothing.
+    std::array<GLsync, 8> frameFences{};
+    std::size_t fenceHead = 0, fenceCount = 0;
     std::set<std::string> reported;  // failures already logged, so a broken shader logs once
+    std::string variantKey;
 
     // The compiled program of one pass with the material's keywords, or null when it failed.
     Program* Variant(const Shader& shader, std::size_t pass, const Material& m) {
@@ -110,14 +117,20 @@ struct Device::Impl {
             progs.variants.clear();
             progs.generation = g_live;
         }
-        std::vector<std::string> keys;
+        // Looked up on every draw: the key is built in storage kept between calls.
+        std::string& key = variantKey;
+        key.clear();
+        char digits[24];
+        key.append(digits, std::to_chars(digits, digits + sizeof digits, pass).ptr);
         for (auto& k : m.shaderKeywords())
-            if (shader.SupportsKeyword(k)) keys.push_back(k);
-        std::string key = std::to_string(pass);
-        for (auto& k : keys) key += "|" + k;
+            if (shader.SupportsKeyword(k)) key.append("|").append(k);
         auto it = progs.variants.find(key);
-        if (it == progs.variants.end())
+        if (it == progs.variants.end()) {
+            std::vector<std::string> keys;
+            for (auto& k : m.shaderKeywords())
+                if (shader.SupportsKeyword(k)) keys.push_back(k);
             it = progs.variants.emplace(key, Build(shader, pass, keys, key)).first;
+        }
         return it->second.failed ? nullptr : &it->second;
     }
 
@@ -158,7 +171,6 @@ struct Device::Impl {
 };
 
 Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {
-    if (g_current) throw std::logic_error("a render device is already live");
     window.MakeCurrent();
     const int version = gladLoadGL(reinterpret_cast<GLADloadfunc>(&Window::GetProcAddress));
     if (!version) throw std::runtime_error("cannot load OpenGL entry points");
@@ -168,7 +180,6 @@ Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()
     renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     version_ = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     g_live = ++g_lastGeneration;
-    g_current = this;
 
     // Clockwise front faces: the winding the engine's left-handed meshes use.
     glFrontFace(GL_CW);
@@ -199,17 +210,18 @@ Device::Device(Window& window) : window_(window), impl_(std::make_unique<Impl>()
 
 Device::~Device() {
     auto& im = *impl_;
+    for (std::size_t i = 0; i < im.fenceCount; ++i)
+        glDeleteSync(im.frameFences[(im.fenceHead + i) % im.frameFences.size()]);
     glDeleteVertexArrays(1, &im.dynVao);
     glDeleteBuffers(1, &im.dynVbo);
     glDeleteBuffers(1, &im.dynIbo);
     // Every GL name made under this device dies with its context; objects that outlive it make new
     // ones under the next device.
     g_live = 0;
-    g_current = nullptr;
 }
 
 Device* Device::Current() {
-    return g_current;
+    return SingleInstance<Device>::Current();
 }
 
 int Device::targetWidth() const {
@@ -333,6 +345,31 @@ void SetProperties(const Program& p, const Shader& shader, const Material& m) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// Joint indices and weights as attributes 4 and 5, from a buffer of their own (bound to the mesh's
+// vertex array, which must be bound); a mesh without bone weights leaves them off.
+void UploadSkin(const Mesh& mesh, Mesh::Gpu& g) {
+    const auto& w = mesh.boneWeights();
+    if (w.empty() || w.size() != mesh.vertices().size()) {
+        glDisableVertexAttribArray(4);
+        glDisableVertexAttribArray(5);
+        return;
+    }
+    std::vector<float> data;
+    data.reserve(w.size() * 8);
+    for (const BoneWeight& b : w)
+        data.insert(data.end(), {float(b.bone[0]), float(b.bone[1]), float(b.bone[2]), float(b.bone[3]),
+                                 b.weight[0], b.weight[1], b.weight[2], b.weight[3]});
+    if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+}
+
 void Upload(const Mesh& mesh) {
     auto& g = mesh.gpu();
     if (g.generation != g_live) g = Mesh::Gpu{};
@@ -379,6 +416,7 @@ void Upload(const Mesh& mesh) {
         glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
         offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
     }
+    UploadSkin(mesh, g);
     glBindVertexArray(0);
     g.uploaded = mesh.version();
 }
@@ -420,9 +458,24 @@ Program* Device::BeginPass(const Shader& shader, std::size_t pass, const Materia
         const glm::mat4 worldToObject = glm::inverse(objectToWorld);
         glUniformMatrix4fv(p->worldToObject, 1, GL_FALSE, glm::value_ptr(worldToObject));
     }
+    if (p->skinJoints >= 0) {
+        const int n = static_cast<int>(skin_.size());
+        if (p->skinSet != n || n > 0) {
+            glUniform1i(p->skinJoints, n);
+            if (n > 0 && p->joints >= 0) glUniformMatrix4fv(p->joints, n, GL_FALSE, glm::value_ptr(skin_[0]));
+            p->skinSet = n;
+        }
+    }
     SetViewUniforms(*p);
     SetProperties(*p, shader, material);
     return p;
+}
+
+void Device::SetSkin(std::span<const glm::mat4> joints) {
+    if (joints.size() > static_cast<std::size_t>(kMaxSkinJoints))
+        throw std::length_error("a skinned draw uses " + std::to_string(joints.size()) + " joints, at most " +
+                                std::to_string(kMaxSkinJoints));
+    skin_ = joints;
 }
 
 bool Device::DrawMesh(const Mesh& mesh, int submesh, const Material& material,
@@ -473,6 +526,34 @@ bool Device::DrawGeometry(std::span<const UIVertex> vertices, std::span<const st
     }
     glBindVertexArray(0);
     return drew;
+}
+
+void Device::Finish() {
+    glFinish();
+}
+
+void Device::BoundFramesInFlight(int frames) {
+    auto& im = *impl_;
+    const std::size_t ring = im.frameFences.size();
+    const std::size_t keep = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(frames, 0)), 0, ring - 1);
+    if (GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+        im.frameFences[(im.fenceHead + im.fenceCount) % ring] = f;
+        ++im.fenceCount;
+    }
+    while (im.fenceCount > keep) {
+        GLsync oldest = im.frameFences[im.fenceHead];
+        // The first wait flushes, so the fence is sure to be on its way; a lost context gives up
+        // after a second instead of hanging the frame.
+        GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+        for (int tries = 0; tries < 100; ++tries) {
+            const GLenum r = glClientWaitSync(oldest, flags, 10'000'000);  // 10 ms
+            if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED) break;
+            flags = 0;
+        }
+        glDeleteSync(oldest);
+        im.fenceHead = (im.fenceHead + 1) % ring;
+        --im.fenceCount;
+    }
 }
 
 std::vector<std::uint8_t> Device::ReadPixels(int x, int y, int width, int height) {

@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/single_instance.h"
 #include "engine/platform/window.h"
 #include "engine/render/color.h"
 #include "engine/render/material.h"
@@ -40,6 +41,10 @@ struct LightParams {
     Color ambient{0.2f, 0.2f, 0.2f, 1};
 };
 
+// The most joints one skinned draw can use: what fits the vertex uniforms every GL 3.3 and GLES 3.0
+// implementation has, beside the engine's own.
+inline constexpr int kMaxSkinJoints = 48;
+
 struct UIVertex {
     glm::vec3 position{0};
     glm::vec2 uv{0};
@@ -49,7 +54,8 @@ struct UIVertex {
 class Device {
 public:
     // Loads GL through the window's current context. Throws std::runtime_error when the loader
-    // fails or the context is older than 3.3. One device is live at a time.
+    // fails or the context is older than 3.3. One device is live at a time
+    // (engine/core/single_instance.h).
     explicit Device(Window& window);
     ~Device();
     Device(const Device&) = delete;
@@ -86,6 +92,11 @@ public:
     // Draws one submesh with every pass of the material's shader. Returns false when nothing was
     // drawn (no shader, a shader that failed to compile, an empty submesh).
     bool DrawMesh(const Mesh& mesh, int submesh, const Material& material, const glm::mat4& objectToWorld);
+    // The joint matrices of the mesh draws that follow, each taking a bind-pose vertex to the drawn
+    // object's space; an empty span draws unskinned. The matrices are read at each draw, so they must
+    // outlive it. Throws std::length_error past kMaxSkinJoints.
+    void SetSkin(std::span<const glm::mat4> joints);
+
     // Draws triangles given per call (UI quads, text).
     bool DrawGeometry(std::span<const UIVertex> vertices, std::span<const std::uint32_t> indices,
                       const Material& material, const glm::mat4& objectToWorld = glm::mat4(1));
@@ -96,6 +107,13 @@ public:
     const FrameStats& stats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
 
+    // Waits until every command given so far has been carried out.
+    void Finish();
+    // Marks the end of a frame and waits until no more than `frames` frames are unfinished. Nothing
+    // paces a headless run (no display to wait for), and a driver left to queue frames without bound
+    // holds on to the memory of each.
+    void BoundFramesInFlight(int frames);
+
     struct Impl;
 
 private:
@@ -105,9 +123,11 @@ private:
     Program* BeginPass(const Shader& shader, std::size_t pass, const Material& material,
                        const glm::mat4& objectToWorld);
 
+    SingleInstance<Device> instance_{this, "a render device"};
     Window& window_;
     std::string renderer_, version_;
     RenderTexture* target_ = nullptr;
+    std::span<const glm::mat4> skin_;
     ViewParams view_;
     LightParams light_;
     FrameStats stats_;

@@ -32,6 +32,8 @@ struct Program {
     std::vector<UniformSlot> properties;  // uniforms fed from material values
     GLint objectToWorld = -1, worldToObject = -1, matrixV = -1, matrixP = -1, matrixVP = -1;
     GLint lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1, screenParams = -1;
+    GLint skinJoints = -1, joints = -1;
+    int skinSet = -1;  // the joint count last given to this program
     // Device::frameSerial() when the view and light uniforms were last set on this program.
     std::uint64_t viewSerial = 0;
 };
@@ -54,6 +56,7 @@ struct Mesh::Gpu {
     std::uint64_t generation = 0;
     std::uint64_t uploaded = 0;  // Mesh::version() of the data on the GPU
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint skinVbo = 0;  // joints and weights, for meshes that have bone weights
     struct Range {
         std::size_t offset = 0;  // in indices
         GLsizei count = 0;

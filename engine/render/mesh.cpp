@@ -16,6 +16,7 @@ Mesh::~Mesh() {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
+        if (g.skinVbo) glDeleteBuffers(1, &g.skinVbo);
     }
 }
 
@@ -64,6 +65,7 @@ void Mesh::SetColors(std::vector<Color> c) {
 void Mesh::SetBoneWeights(std::vector<BoneWeight> w) {
     CheckStream(w, vertices_.size(), "boneWeights");
     boneWeights_ = std::move(w);
+    Changed();
 }
 
 void Mesh::SetSubMeshCount(int count) {

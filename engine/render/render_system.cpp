@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,14 +13,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/image_io.h"
 #include "engine/render/light.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
 namespace {
-
-RenderSystem* g_current = nullptr;
 
 // The six planes of a view-projection matrix (pointing inwards), to skip objects out of view.
 struct Frustum {
@@ -47,17 +45,13 @@ struct Frustum {
 }  // namespace
 
 RenderSystem::RenderSystem(Window& window) : window_(window) {
-    if (g_current) throw std::logic_error("a render system is already live");
     device_ = std::make_unique<gfx::Device>(window);
-    g_current = this;
 }
 
-RenderSystem::~RenderSystem() {
-    g_current = nullptr;
-}
+RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Current() {
-    return g_current;
+    return SingleInstance<RenderSystem>::Current();
 }
 
 void RenderSystem::Poll() {
@@ -72,14 +66,18 @@ void RenderSystem::Poll() {
 
 int RenderSystem::AddOverlay(int order, Overlay draw) {
     const int id = nextOverlay_++;
-    overlays_.push_back({id, order, std::move(draw)});
+    overlays_.push_back(std::make_shared<OverlayEntry>(OverlayEntry{id, order, std::move(draw)}));
     std::stable_sort(overlays_.begin(), overlays_.end(),
-                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+                     [](const auto& a, const auto& b) { return a->order < b->order; });
     return id;
 }
 
 void RenderSystem::RemoveOverlay(int id) {
-    std::erase_if(overlays_, [id](const OverlayEntry& o) { return o.id == id; });
+    std::erase_if(overlays_, [id](const auto& o) {
+        if (o->id != id) return false;
+        o->removed = true;  // not drawn again, even later in a frame that is drawing the overlays
+        return true;
+    });
 }
 
 void RenderSystem::RequestScreenshot(std::filesystem::path path, int frames, std::function<void(bool)> done) {
@@ -118,20 +116,23 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     dev.SetLight(light);
 
-    // Opaque queues in the order the objects were made; transparent ones far to near.
-    struct Item {
-        Renderer* r;
-        int queue;
-        float distance;
-    };
-    std::vector<Item> items;
+    // Opaque queues in the order the objects were made; transparent ones far to near. A camera drawn
+    // from inside another's drawing gets a list of its own.
+    std::vector<DrawItem> nested;
+    std::vector<DrawItem>& items = cameraDepth_ == 0 ? drawItems_ : nested;
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(cameraDepth_);
+    items.clear();
     const Frustum frustum(view.projection * view.view);
     for (Renderer* rd : LiveRenderers().items()) {
         if (!rd->isActiveAndEnabled() || rd->IsMarkedForDestroy()) continue;
         const int layer = rd->gameObject()->layer();
         if (!(camera.cullingMask & (1u << (layer & 31)))) continue;
-        // Skinned bounds come from the previous frame's pose, so they are never trusted for culling.
-        if (!dynamic_cast<SkinnedMeshRenderer*>(rd) && !frustum.Overlaps(rd->bounds())) continue;
+        // Skinned bounds follow the bones' current pose, so they cull like any other.
+        if (!frustum.Overlaps(rd->bounds())) continue;
         int queue = render_queue::kGeometry;
         for (auto& m : rd->sharedMaterials())
             if (m) queue = std::max(queue, m->renderQueue());
@@ -139,14 +140,17 @@ void RenderSystem::RenderCamera(Camera& camera) {
         const float d =
             queue > 2500 ? glm::dot(rd->bounds().center - view.cameraPosition, camera.transform()->forward())
                          : 0.0f;
-        items.push_back({rd, queue, d});
+        // A NaN would leave the order undefined; such an object sorts as if at the camera.
+        items.push_back({rd, queue, std::isnan(d) ? 0.0f : d, items.size()});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    // The order breaks ties, so this sorts stably without the scratch buffer of std::stable_sort.
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.queue > 2500) return a.distance > b.distance;
-        return false;
+        if (a.queue > 2500 && a.distance != b.distance) return a.distance > b.distance;
+        return a.order < b.order;
     });
-    for (auto& it : items) Guarded("render", [&] { it.r->Draw(dev); });
+    for (auto& it : items) Guarded("render", [&] { it.renderer->Draw(dev); });
+    items.clear();
     dev.SetScissor(std::nullopt);
 }
 
@@ -154,24 +158,29 @@ void RenderSystem::Render() {
     auto& dev = *device_;
     dev.ResetStats();
     dev.InvalidateState();
-    const auto cameras = Camera::allCameras();
+    Camera::allCameras(cameras_);
     // Without a camera on the screen, the screen starts black instead of showing a stale frame.
-    if (std::none_of(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); })) {
+    if (std::none_of(cameras_.begin(), cameras_.end(), [](const Camera* c) { return !c->targetTexture(); })) {
         dev.SetRenderTarget(nullptr);
         dev.Clear(true, true, colors::kBlack);
     }
-    for (Camera* c : cameras) RenderCamera(*c);
+    for (Camera* c : cameras_) RenderCamera(*c);
+    cameras_.clear();
 
     dev.SetRenderTarget(nullptr);
     gfx::ViewParams pixels;
     pixels.projection =
         glm::orthoLH_NO(0.0f, float(window_.Width()), 0.0f, float(window_.Height()), -1.0f, 1.0f);
-    for (auto& o : std::vector<OverlayEntry>(overlays_)) {
+    // Overlays may add or remove overlays while they draw: the frame draws the list as it began.
+    drawingOverlays_.assign(overlays_.begin(), overlays_.end());
+    for (const auto& o : drawingOverlays_) {
+        if (o->removed) continue;
         dev.SetRenderTarget(nullptr);
         dev.SetView(pixels);
-        Guarded("overlay", [&] { o.draw(dev); });
+        Guarded("overlay", [&] { o->draw(dev); });
         dev.InvalidateState();  // overlays may drive GL themselves
     }
+    drawingOverlays_.clear();
     dev.SetRenderTarget(nullptr);
     ++frames_;
     last_ = dev.stats();
@@ -190,6 +199,8 @@ void RenderSystem::Render() {
         if (shot.done) Guarded("screenshot callback", [&] { shot.done(ok); });
     }
     if (present) window_.SwapBuffers();
+    // Headless, nothing waits for a display: keep the driver at most one frame behind.
+    if (window_.Headless()) device_->BoundFramesInFlight(1);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
 #include "engine/platform/window.h"
 #include "engine/render/color.h"
@@ -18,6 +19,7 @@
 namespace engine {
 
 class Camera;
+class Renderer;
 
 // Where an overlay draws among the others; lower first.
 namespace overlay_order {
@@ -28,10 +30,11 @@ inline constexpr int kConsole = 200;
 
 class RenderSystem final : public Subsystem {
 public:
-    // Makes the render device on the window's context. One render system per window.
+    // Makes the render device on the window's context.
     explicit RenderSystem(Window& window);
     ~RenderSystem() override;
 
+    // The live render system, or null; one at a time (engine/core/single_instance.h).
     static RenderSystem* Current();
 
     gfx::Device& device() { return *device_; }
@@ -74,11 +77,25 @@ private:
     struct OverlayEntry {
         int id, order;
         Overlay draw;
+        bool removed = false;
+    };
+    struct DrawItem {
+        Renderer* renderer;
+        int queue;
+        float distance;
+        std::size_t order;  // keeps equal items in the order the renderers were made
     };
 
+    SingleInstance<RenderSystem> instance_{this, "a render system"};
     Window& window_;
     std::unique_ptr<gfx::Device> device_;
-    std::vector<OverlayEntry> overlays_;
+    // Shared so that an overlay being drawn outlives its removal by another overlay.
+    std::vector<std::shared_ptr<OverlayEntry>> overlays_;
+    // Kept between frames for their storage: a frame allocates nothing.
+    std::vector<std::shared_ptr<OverlayEntry>> drawingOverlays_;
+    std::vector<Camera*> cameras_;
+    std::vector<DrawItem> drawItems_;
+    int cameraDepth_ = 0;  // RenderCamera calls in progress (a renderer may draw a camera)
     int nextOverlay_ = 1;
     std::optional<Shot> screenshot_;
     gfx::FrameStats last_;

@@ -26,8 +26,9 @@ inline constexpr int kOverlay = 4000;
 }  // namespace render_queue
 
 struct ShaderPass {
-    // GLSL 330 core bodies without the #version line; the engine prepends it and one #define per
-    // enabled keyword. Engine-provided uniforms use the vok_ prefix (see builtin_shaders.cpp).
+    // GLSL 330 core bodies without the #version line; the engine prepends it, VOK_MAX_JOINTS (the size of
+    // the joint matrix array) and one #define per enabled keyword. Engine-provided uniforms use the vok_
+    // prefix (see builtin_shaders.cpp).
     std::string vertex;
     std::string fragment;
     CullMode cull = CullMode::Back;

@@ -5,14 +5,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/ui_tree.h"
 
 namespace engine {
-namespace {
-std::vector<Canvas*>& LiveCanvases() {
-    static std::vector<Canvas*> list;
-    return list;
-}
-}  // namespace
 
 float CanvasScale(const Vector2& screen, const Vector2& reference, ScreenMatchMode mode, float match) {
     if (!(screen.x > 0 && screen.y > 0 && reference.x > 0 && reference.y > 0)) return 1.0f;
@@ -31,12 +26,20 @@ float CanvasScale(const Vector2& screen, const Vector2& reference, ScreenMatchMo
 }
 
 Canvas::~Canvas() {
-    std::erase(LiveCanvases(), this);
+    ui_detail::RemoveCanvas(this);
 }
 
 void Canvas::OnAttached() {
     gameObject()->GetOrAddComponent<RectTransform>();
-    LiveCanvases().push_back(this);
+    ui_detail::AddCanvas(this);
+}
+
+void Canvas::OnEnable() {
+    ui_detail::StructureChanged();
+}
+
+void Canvas::OnDisable() {
+    ui_detail::StructureChanged();
 }
 
 float Canvas::scaleFactor() const {
@@ -56,20 +59,8 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 
 void Canvas::RootCanvases(std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : LiveCanvases()) {
-        if (!c->isActiveAndEnabled() || c->IsMarkedForDestroy()) continue;
-        bool nested = false;
-        for (const Transform* t = c->transform()->parent(); t && !nested; t = t->parent())
-            nested = t->gameObject()->GetComponent<Canvas>() != nullptr;
-        if (!nested) out.push_back(c);
-    }
-    // A stable insertion sort: a handful of canvases, and unlike std::stable_sort no scratch buffer.
-    for (std::size_t i = 1; i < out.size(); ++i) {
-        Canvas* c = out[i];
-        std::size_t j = i;
-        for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j) out[j] = out[j - 1];
-        out[j] = c;
-    }
+    for (const ui_detail::CanvasLists* c : ui_detail::RefreshRoots())
+        if (!c->canvas->IsMarkedForDestroy()) out.push_back(c->canvas);
 }
 
 }  // namespace engine

@@ -41,6 +41,8 @@ public:
     static void RootCanvases(std::vector<Canvas*>& out);
 
     void OnAttached() override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Pixels per unit for a screen of `screen` pixels and a canvas configured as given.

@@ -7,7 +7,8 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/hierarchy.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_tree.h"
 
 namespace engine {
 namespace {
@@ -90,22 +91,21 @@ bool EventSystem::PointerClaimed(const Vector2& position) {
 
 void EventSystem::RaycastScreen(const Vector2& position, std::vector<RaycastResult>& results) {
     results.clear();
-    // Ray casts run several times a frame; the list of canvases keeps its storage between them.
-    thread_local std::vector<Canvas*> canvases;
-    Canvas::RootCanvases(canvases);
+    const auto& roots = ui_detail::RefreshRoots();
     // Front-most canvas first; within one canvas the graphics drawn last come first.
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        Canvas* canvas = *it;
-        const std::size_t from = results.size();
-        ui_detail::ForEachGraphic(*canvas, [&](Graphic& g) {
-            if (!g.raycastTarget) return;
-            const RectTransform* rt = g.rectTransform();
-            if (!rt) return;
-            const UIRect r = rt->screenRect();
-            if (r.width <= 0 || r.height <= 0 || !r.Contains(position)) return;
-            results.push_back({g.gameObject(), &g, canvas, canvas->sortingOrder, position});
-        });
-        std::reverse(results.begin() + std::ptrdiff_t(from), results.end());
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        Canvas* canvas = (*it)->canvas;
+        if (canvas->IsMarkedForDestroy()) continue;
+        const auto& targets = (*it)->targets;
+        for (auto t = targets.rbegin(); t != targets.rend(); ++t) {
+            Graphic* g = *t;
+            if (g->IsMarkedForDestroy() || !g->isActiveAndEnabled()) continue;
+            const RectTransform* rt = g->rectTransform();
+            if (!rt) continue;
+            const UIRect& r = rt->CachedScreenRect();
+            if (r.width <= 0 || r.height <= 0 || !r.Contains(position)) continue;
+            results.push_back({g->gameObject(), g, canvas, canvas->sortingOrder, position});
+        }
     }
 }
 

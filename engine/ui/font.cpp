@@ -118,6 +118,15 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
     return glyphs_.emplace(cp, g).first->second;
 }
 
+const std::shared_ptr<Material>& Font::sharedMaterial() {
+    if (!sharedMaterial_) {
+        sharedMaterial_ = std::make_shared<Material>("UI/Text");
+        sharedMaterial_->SetName("Text material of " + name_);
+        sharedMaterial_->SetMainTexture(atlas_);
+    }
+    return sharedMaterial_;
+}
+
 float Font::Kerning(char32_t left, char32_t right) const {
     return float(stbtt_GetCodepointKernAdvance(&impl_->info, int(left), int(right))) * scale_;
 }

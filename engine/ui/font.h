@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 
@@ -47,6 +48,9 @@ public:
     float descent() const { return descent_; }           // base pixels, negative below it
     float lineGap() const { return lineGap_; }
     const std::shared_ptr<Texture2D>& atlas() const { return atlas_; }
+    // The text material ("UI/Text" on this font's atlas) shared by every text of this font that has
+    // no material of its own, so that such texts draw together. Made on first use.
+    const std::shared_ptr<Material>& sharedMaterial();
 
 private:
     struct Impl;
@@ -58,6 +62,7 @@ private:
     float scale_ = 1, ascent_ = 0, descent_ = 0, lineGap_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::shared_ptr<Texture2D> atlas_;
+    std::shared_ptr<Material> sharedMaterial_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool atlasFullLogged_ = false;
 };

@@ -34,8 +34,10 @@ public:
     ~Graphic() override;
 
     Color color{1, 1, 1, 1};
+
     // Whether ray casts see this graphic (whatever its colour's alpha).
-    bool raycastTarget = true;
+    bool raycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool on);
 
     // The material set on this graphic, or null when it draws with the user interface's default.
     const std::shared_ptr<Material>& material() const { return material_; }
@@ -52,17 +54,50 @@ public:
     virtual void Populate(UIMesh& mesh) = 0;
     // The texture sampled as "_MainTex"; null samples white.
     virtual std::shared_ptr<Texture> mainTexture() const { return nullptr; }
-    // The material actually drawn with: null means the shared default user-interface material.
+    // A material this graphic draws with that may be changed for it: the material set on it (null
+    // means the shared default user-interface material).
     virtual std::shared_ptr<Material> materialForRendering() { return material_; }
+    // The material it draws with now, made for nobody: null means the user interface's default.
+    virtual const std::shared_ptr<Material>& drawMaterial() const { return material_; }
+
+    // The triangles for the current state, rebuilt first when anything they depend on changed since
+    // the last call (rectangle, colour, tint, texture, and each kind's own settings). Returns whether
+    // they were rebuilt. The UI system calls it once a frame, after refreshing the tree (ui_tree.h).
+    bool UpdateGeometry();
+    const UIMesh& geometry() const { return mesh_; }
+    // The smallest rectangle around the triangles, screen pixels; empty geometry has zero size.
+    const UIRect& geometryBounds() const { return bounds_; }
 
     void OnAttached() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 protected:
     Color drawColor() const { return color * tint_; }
+    // The screen rectangle for a rebuild check, as of the tree's last refresh; an empty one
+    // without a RectTransform.
+    UIRect CurrentRect() const;
+    // Whether what Populate reads differs from the previous call; records the current values.
+    virtual bool InputsChanged() = 0;
+
+    // What every graphic's geometry depends on, for the kinds' own comparisons (each adds its
+    // texture and settings).
+    struct CommonInputs {
+        UIRect rect;
+        Color color{0};
+        friend bool operator==(const CommonInputs&, const CommonInputs&) = default;
+    };
+    CommonInputs Common() const { return {CurrentRect(), drawColor()}; }
 
 private:
     std::shared_ptr<Material> material_;
     Color tint_{1, 1, 1, 1};
+    bool raycastTarget_ = true;
+    mutable Ref<RectTransform> rect_;
+    UIMesh mesh_;
+    UIRect bounds_;
+    bool built_ = false;
 };
 
 }  // namespace engine

@@ -32,4 +32,14 @@ void Image::Populate(UIMesh& mesh) {
     mesh.AddQuad(r, uv, drawColor());
 }
 
+bool Image::InputsChanged() {
+    const Texture* tex = sprite ? sprite->texture().get() : nullptr;
+    // The sprite's coordinates follow its texture's size, which may change under it.
+    Inputs now{Common(), sprite.get(), tex, sprite ? sprite->uv() : UIRect{}, type, fillMethod, fillOrigin,
+               fillAmount_};
+    if (now == last_) return false;
+    last_ = now;
+    return true;
+}
+
 }  // namespace engine

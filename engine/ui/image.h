@@ -28,8 +28,23 @@ public:
     void Populate(UIMesh& mesh) override;
     std::shared_ptr<Texture> mainTexture() const override { return sprite ? sprite->texture() : nullptr; }
 
+protected:
+    bool InputsChanged() override;
+
 private:
+    struct Inputs {
+        CommonInputs common;
+        const Sprite* sprite = nullptr;
+        const Texture* texture = nullptr;
+        UIRect uv;
+        Type type = Type::Simple;
+        FillMethod fillMethod = FillMethod::Horizontal;
+        int fillOrigin = 0;
+        float fillAmount = 0;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
     float fillAmount_ = 1.0f;
+    Inputs last_;
 };
 
 }  // namespace engine

@@ -10,4 +10,11 @@ void RawImage::Populate(UIMesh& mesh) {
     mesh.AddQuad(r, uvRect, drawColor());
 }
 
+bool RawImage::InputsChanged() {
+    const Inputs now{Common(), texture.get(), uvRect};
+    if (now == last_) return false;
+    last_ = now;
+    return true;
+}
+
 }  // namespace engine

@@ -15,6 +15,18 @@ public:
 
     void Populate(UIMesh& mesh) override;
     std::shared_ptr<Texture> mainTexture() const override { return texture; }
+
+protected:
+    bool InputsChanged() override;
+
+private:
+    struct Inputs {
+        CommonInputs common;
+        const Texture* texture = nullptr;
+        UIRect uvRect;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    Inputs last_;
 };
 
 }  // namespace engine

@@ -7,100 +7,102 @@
 #include "engine/ui/canvas.h"
 
 namespace engine {
-namespace {
 
-// Layout space of a parent to canvas units: p -> offset + scale * p.
-struct Mapping {
-    Vector2 scale{1, 1};
-    Vector2 offset{0, 0};
-    Vector2 Apply(const Vector2& p) const { return offset + scale * p; }
-};
-
-bool IsRootCanvas(const RectTransform& rt) {
-    const Canvas* c = rt.gameObject()->GetComponent<Canvas>();
-    return c && rt.canvas() == c;
+RectTransform::~RectTransform() {
+    // Children and graphics may hold this one as their parent rectangle.
+    ui_detail::StructureChanged();
 }
 
-// The canvas's own transform scale does not apply: it always covers the screen.
-Vector2 OwnScale(const RectTransform& rt) {
-    return IsRootCanvas(rt) ? Vector2(1, 1) : Vector2(rt.transform()->localScale());
+void RectTransform::OnAttached() {
+    ui_detail::StructureChanged();
 }
 
-// The element's rectangle in its parent's layout space, and the mapping its children use.
-void Resolve(const RectTransform& rt, UIRect& layout, Mapping& toCanvas) {
-    if (IsRootCanvas(rt)) {
-        const Vector2 s = rt.gameObject()->GetComponent<Canvas>()->size();
-        layout = {0, 0, s.x, s.y};
-        toCanvas = {};
-        return;
-    }
-    UIRect parent{};
-    Mapping parentMap;
-    if (const RectTransform* p = rt.parentRect()) {
-        UIRect pl;
-        Resolve(*p, pl, parentMap);
-        // The parent's own rectangle expressed in its children's layout space.
-        const Vector2 s = OwnScale(*p);
-        const Vector2 pivotAt(pl.x + pl.width * p->pivot.x, pl.y + pl.height * p->pivot.y);
-        parentMap = {parentMap.scale * s, parentMap.Apply(pivotAt - s * pivotAt)};
-        parent = pl;
-    }
-    const float ax0 = parent.x + rt.anchorMin.x * parent.width,
-                ax1 = parent.x + rt.anchorMax.x * parent.width;
-    const float ay0 = parent.y + rt.anchorMin.y * parent.height,
-                ay1 = parent.y + rt.anchorMax.y * parent.height;
-    const float w = ax1 - ax0 + rt.sizeDelta.x, h = ay1 - ay0 + rt.sizeDelta.y;
-    const float px = ax0 + (ax1 - ax0) * rt.pivot.x + rt.anchoredPosition.x;
-    const float py = ay0 + (ay1 - ay0) * rt.pivot.y + rt.anchoredPosition.y;
-    layout = {px - rt.pivot.x * w, py - rt.pivot.y * h, w, h};
-    toCanvas = parentMap;
+void RectTransform::OnDestroy() {
+    ui_detail::StructureChanged();
 }
-
-}  // namespace
 
 void RectTransform::StretchToParent() {
-    anchorMin = {0, 0};
-    anchorMax = {1, 1};
-    anchoredPosition = {0, 0};
-    sizeDelta = {0, 0};
+    SetAnchorMin({0, 0});
+    SetAnchorMax({1, 1});
+    SetAnchoredPosition({0, 0});
+    SetSizeDelta({0, 0});
+}
+
+void RectTransform::Resolve() const {
+    const std::uint64_t generation = ui_detail::Generations::layout;
+    const Transform* up = transform()->parent();
+    parent_ = up ? up->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (parent_ && parent_->cachedAt_ != generation) parent_->Resolve();
+
+    // The topmost canvas above or on this object.
+    Canvas* own = gameObject()->GetComponent<Canvas>();
+    Canvas* above = nullptr;
+    if (parent_) {
+        above = parent_->canvas_;
+    } else {
+        for (const Transform* t = up; t; t = t->parent())
+            if (auto* c = t->gameObject()->GetComponent<Canvas>()) above = c;
+    }
+    canvas_ = above ? above : own;
+    isRootCanvas_ = own && canvas_ == own;
+
+    if (isRootCanvas_) {
+        // A root canvas covers the screen whatever its own transform says.
+        const Vector2 s = own->size();
+        layout_ = {0, 0, s.x, s.y};
+        toCanvas_ = {};
+    } else {
+        UIRect parent{};
+        toCanvas_ = parent_ ? parent_->children_ : Mapping{};
+        if (parent_) parent = parent_->layout_;
+        const float ax0 = parent.x + anchorMin_.x * parent.width, ax1 = parent.x + anchorMax_.x * parent.width;
+        const float ay0 = parent.y + anchorMin_.y * parent.height, ay1 = parent.y + anchorMax_.y * parent.height;
+        const float w = ax1 - ax0 + sizeDelta_.x, h = ay1 - ay0 + sizeDelta_.y;
+        const float px = ax0 + (ax1 - ax0) * pivot_.x + anchoredPosition_.x;
+        const float py = ay0 + (ay1 - ay0) * pivot_.y + anchoredPosition_.y;
+        layout_ = {px - pivot_.x * w, py - pivot_.y * h, w, h};
+    }
+
+    // The element's own scale acts around its pivot, on its rectangle and on its children's space.
+    const Vector2 s = isRootCanvas_ ? Vector2(1, 1) : Vector2(transform()->localScale());
+    const Vector2 pivotAt(layout_.x + layout_.width * pivot_.x, layout_.y + layout_.height * pivot_.y);
+    children_ = {toCanvas_.scale * s, toCanvas_.Apply(pivotAt - s * pivotAt)};
+    const Vector2 a = toCanvas_.Apply(pivotAt + s * (Vector2(layout_.x, layout_.y) - pivotAt));
+    const Vector2 b = toCanvas_.Apply(pivotAt + s * (Vector2(layout_.xMax(), layout_.yMax()) - pivotAt));
+    canvasRect_ = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    const float k = canvas_ ? canvas_->scaleFactor() : 1.0f;
+    pixelsPerUnit_ = k;
+    screenRect_ = {canvasRect_.x * k, canvasRect_.y * k, canvasRect_.width * k, canvasRect_.height * k};
+    cachedAt_ = generation;
 }
 
 UIRect RectTransform::rect() const {
-    UIRect l;
-    Mapping m;
-    Resolve(*this, l, m);
-    return {-pivot.x * l.width, -pivot.y * l.height, l.width, l.height};
+    ui_detail::Sync();
+    if (cachedAt_ != ui_detail::Generations::layout) Resolve();
+    return {-pivot_.x * layout_.width, -pivot_.y * layout_.height, layout_.width, layout_.height};
 }
 
 UIRect RectTransform::canvasRect() const {
-    UIRect l;
-    Mapping m;
-    Resolve(*this, l, m);
-    // The element's own scale acts around its pivot, then the parents' mapping.
-    const Vector2 s = OwnScale(*this);
-    const Vector2 pivotAt(l.x + l.width * pivot.x, l.y + l.height * pivot.y);
-    const Vector2 a = m.Apply(pivotAt + s * (Vector2(l.x, l.y) - pivotAt));
-    const Vector2 b = m.Apply(pivotAt + s * (Vector2(l.xMax(), l.yMax()) - pivotAt));
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    ui_detail::Sync();
+    if (cachedAt_ != ui_detail::Generations::layout) Resolve();
+    return canvasRect_;
 }
 
 UIRect RectTransform::screenRect() const {
-    const UIRect r = canvasRect();
-    const Canvas* c = canvas();
-    const float k = c ? c->scaleFactor() : 1.0f;
-    return {r.x * k, r.y * k, r.width * k, r.height * k};
+    ui_detail::Sync();
+    return CachedScreenRect();
 }
 
 RectTransform* RectTransform::parentRect() const {
-    const Transform* p = transform()->parent();
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    ui_detail::Sync();
+    if (cachedAt_ != ui_detail::Generations::layout) Resolve();
+    return parent_;
 }
 
 Canvas* RectTransform::canvas() const {
-    Canvas* found = nullptr;
-    for (const Transform* t = transform(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<Canvas>()) found = c;
-    return found;
+    ui_detail::Sync();
+    if (cachedAt_ != ui_detail::Generations::layout) Resolve();
+    return canvas_;
 }
 
 }  // namespace engine

@@ -57,10 +57,25 @@ std::vector<Line> Layout(Font& f, const std::u32string& text, float maxWidth) {
     return lines;
 }
 
+const std::shared_ptr<Font>& DefaultFont() {
+    static const std::shared_ptr<Font> font = Font::Default();
+    return font;
+}
+
 }  // namespace
 
+void Text::SetText(std::string t) {
+    if (t == text_) return;
+    text_ = std::move(t);
+    ++textSerial_;
+}
+
+const std::shared_ptr<Font>& Text::ResolvedFont() const {
+    return font ? font : DefaultFont();
+}
+
 std::shared_ptr<Material> Text::materialForRendering() {
-    auto f = ResolvedFont();
+    const auto& f = ResolvedFont();
     std::shared_ptr<Material> m = material();
     if (!m) {
         if (!instance_) {
@@ -73,13 +88,21 @@ std::shared_ptr<Material> Text::materialForRendering() {
     return m;
 }
 
+const std::shared_ptr<Material>& Text::drawMaterial() const {
+    if (material()) return material();
+    // Whoever asked for an instance may have changed it, so it is what this text shows.
+    if (instance_) return instance_;
+    if (const auto& f = ResolvedFont()) return f->sharedMaterial();
+    return material();
+}
+
 std::shared_ptr<Texture> Text::mainTexture() const {
-    auto f = ResolvedFont();
+    const auto& f = ResolvedFont();
     return f ? f->atlas() : nullptr;
 }
 
 Vector2 Text::preferredSize() {
-    auto f = ResolvedFont();
+    const auto& f = ResolvedFont();
     if (!f) return {0, 0};
     const float scale = float(fontSize) / Font::kBaseSize;
     const auto lines = Layout(*f, DecodeUtf8(text_), 0);
@@ -89,8 +112,40 @@ Vector2 Text::preferredSize() {
     return {w * scale, (f->ascent() - f->descent() + lineHeight * float(lines.size() - 1)) * scale};
 }
 
+bool Text::InputsChanged() {
+    const RectTransform* rt = rectTransform();
+    const Inputs now{Common(),
+                     ResolvedFont().get(),
+                     fontSize,
+                     alignment,
+                     horizontalOverflow,
+                     lineSpacing,
+                     rt ? rt->CachedPixelsPerUnit() : 0.0f,
+                     textSerial_};
+    if (now == last_) return false;
+    last_ = now;
+    return true;
+}
+
+void Text::Lay(Font& f, float maxWidth) {
+    if (laidFont_ == &f && laidSerial_ == textSerial_ && laidWidth_ == maxWidth) return;
+    const auto lines = Layout(f, DecodeUtf8(text_), maxWidth);
+    glyphs_.clear();
+    lines_.clear();
+    for (const Line& line : lines) {
+        const std::size_t n = line.chars.size();
+        lines_.push_back({glyphs_.size(), n, line.width});
+        for (std::size_t i = 0; i < n; ++i)
+            glyphs_.push_back(
+                {f.GetGlyph(line.chars[i]), i + 1 < n ? f.Kerning(line.chars[i], line.chars[i + 1]) : 0.0f});
+    }
+    laidFont_ = &f;
+    laidSerial_ = textSerial_;
+    laidWidth_ = maxWidth;
+}
+
 void Text::Populate(UIMesh& mesh) {
-    auto f = ResolvedFont();
+    const auto& f = ResolvedFont();
     RectTransform* rt = rectTransform();
     if (!f || !rt || text_.empty() || fontSize <= 0) return;
     Canvas* canvas = rt->canvas();
@@ -98,27 +153,28 @@ void Text::Populate(UIMesh& mesh) {
     const UIRect r = rt->screenRect();
     const float scale = float(fontSize) * pixelsPerUnit / Font::kBaseSize;  // pixels per base pixel
     const float maxWidth = horizontalOverflow == HorizontalWrapMode::Wrap ? r.width / scale : 0.0f;
-    const auto lines = Layout(*f, DecodeUtf8(text_), maxWidth);
+    Lay(*f, maxWidth);
 
     const float lineHeight = (f->ascent() - f->descent() + f->lineGap()) * lineSpacing * scale;
-    const float total = (f->ascent() - f->descent()) * scale + lineHeight * float(lines.size() - 1);
+    const float total = (f->ascent() - f->descent()) * scale + lineHeight * float(lines_.size() - 1);
     const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     const float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + total * 0.5f : r.y + total;
     const Color c = drawColor();
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        const Line& line = lines[li];
+    for (std::size_t li = 0; li < lines_.size(); ++li) {
+        const LaidLine& line = lines_[li];
         const float width = line.width * scale;
         float pen = column == 0 ? r.x : column == 1 ? r.center().x - width * 0.5f : r.xMax() - width;
         const float baseline = top - f->ascent() * scale - lineHeight * float(li);
-        for (std::size_t i = 0; i < line.chars.size(); ++i) {
-            const Font::Glyph& g = f->GetGlyph(line.chars[i]);
+        for (std::size_t i = 0; i < line.count; ++i) {
+            const LaidGlyph& lg = glyphs_[line.first + i];
+            const Font::Glyph& g = lg.glyph;
             if (g.hasQuad) {
                 const UIRect quad{pen + g.x0 * scale, baseline + g.y0 * scale, (g.x1 - g.x0) * scale,
                                   (g.y1 - g.y0) * scale};
                 mesh.AddQuad(quad, g.uv, c);
             }
             pen += g.advance * scale;
-            if (i + 1 < line.chars.size()) pen += f->Kerning(line.chars[i], line.chars[i + 1]) * scale;
+            if (i + 1 < line.count) pen += lg.kerning * scale;
         }
     }
 }

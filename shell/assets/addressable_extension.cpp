@@ -5,7 +5,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "shell/boot/launcher.h"
+#include "shell/services/shell_services.h"
 
 using engine::catalog::AssetCatalog;
 using engine::catalog::AsyncOperationHandle;
@@ -20,13 +20,13 @@ AssetCatalog* Catalog(const char* what) {
 }
 
 void Count() {
-    if (Launcher::Instance) ++Launcher::Instance->addressTask;
+    if (ShellServices* s = ShellServices::Current()) ++s->AssetLoads().addressTask;
 }
 
 }  // namespace
 
 void AddressableExtension::Uncount() {
-    if (Launcher::Instance) --Launcher::Instance->addressTask;
+    if (ShellServices* s = ShellServices::Current()) --s->AssetLoads().addressTask;
 }
 
 AsyncOperationHandle AddressableExtension::LoadScene(const std::string& key, ACTION onCompleted,
@@ -78,40 +78,46 @@ void AddressableExtension::ReleaseInstanceHandle(const AsyncOperationHandle& han
 }
 
 void AddressableExtension::PreloadObject(const std::string& key) {
-    Launcher* l = Launcher::Instance;
-    if (!l) return;
-    if (!l->curKey.empty()) {
-        l->preloadQueue.push(key);
+    ShellServices* s = ShellServices::Current();
+    if (!s) return;
+    AssetLoadState l = s->AssetLoads();
+    if (!l.curKey.empty()) {
+        l.preloadQueue.push(key);
         return;
     }
-    l->curKey = key;
+    l.curKey = key;
     _PreloadObject();
 }
 
 bool AddressableExtension::PreloadRunning() {
-    return Launcher::Instance && preloadFor_ == Launcher::Instance->InstanceId();
+    ShellServices* s = ShellServices::Current();
+    return s && preloadFor_ == s->Serial();
 }
 
 void AddressableExtension::_PreloadObject() {
-    Launcher* l = Launcher::Instance;
-    if (!l || l->addressTask > 0 || l->curKey.empty()) return;
+    ShellServices* s = ShellServices::Current();
+    if (!s) return;
+    AssetLoadState l = s->AssetLoads();
+    if (l.addressTask > 0 || l.curKey.empty()) return;
     // The running preload's completion takes the next key; starting the same key again would load it
     // twice and pop two keys for one.
     if (PreloadRunning()) return;
     AssetCatalog* c = Catalog("PreloadObject");
     if (!c) return;
-    preloadFor_ = l->InstanceId();
-    auto h = c->LoadAssetsAsync({l->curKey}, [](engine::Object*) {});
-    h.Completed([owner = l->InstanceId()](AsyncOperationHandle) {
+    preloadFor_ = s->Serial();
+    auto h = c->LoadAssetsAsync({l.curKey}, [](engine::Object*) {});
+    h.Completed([owner = s->Serial()](AsyncOperationHandle) {
         if (preloadFor_ == owner) preloadFor_ = 0;
-        Launcher* l = Launcher::Instance;
-        if (!l || l->InstanceId() != owner) return;
-        if (!l->preloadQueue.empty()) {
-            l->curKey = l->preloadQueue.top();
-            l->preloadQueue.pop();
+        // The boot that asked may be gone by now; its keys went with it.
+        ShellServices* s = ShellServices::Current();
+        if (!s || s->Serial() != owner) return;
+        AssetLoadState l = s->AssetLoads();
+        if (!l.preloadQueue.empty()) {
+            l.curKey = l.preloadQueue.top();
+            l.preloadQueue.pop();
             _PreloadObject();
         } else {
-            l->curKey.clear();
+            l.curKey.clear();
         }
     });
 }

@@ -1,5 +1,5 @@
 // AddressableExtension: the scripts' way into the asset catalog. Foreground operations (scene loads,
-// loads by key or label, instantiations) are counted on Launcher::Instance->addressTask; background
+// loads by key or label, instantiations) are counted on the boot component's addressTask; background
 // preloads run one key at a time, and only while no foreground operation is running, so a preload never
 // delays what the player waits for.
 #pragma once
@@ -39,5 +39,5 @@ public:
 private:
     static void _PreloadObject();
     static void Uncount();
-    static inline std::uint64_t preloadFor_ = 0;  // InstanceId of the Launcher whose preload runs; 0: none
+    static inline std::uint64_t preloadFor_ = 0;  // Serial of the services whose preload runs; 0: none
 };

@@ -2,8 +2,8 @@
 
 #include "engine/catalog/static_properties.h"
 #include "engine/core/log.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/base_devices.h"
+#include "shell/services/shell_services.h"
 
 namespace RemoteContent {
 
@@ -14,7 +14,8 @@ void AddressableURL::SetBaseAddress(std::string base) {
 }
 
 std::string AddressableURL::InitUrl() {
-    BaseDevices* devices = Launcher::Instance ? Launcher::Instance->devices : nullptr;
+    ShellServices* services = ShellServices::Current();
+    BaseDevices* devices = services ? services->DeviceBridge() : nullptr;
     if (!devices) {
         // Before the boot component has its bridge there is no environment to name; keep what we had.
         engine::log::Error("AddressableURL: no device bridge yet; keeping " + url);

@@ -5,17 +5,19 @@
 #include <stdexcept>
 
 #include "engine/core/engine.h"
+#include "engine/core/errors.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/json/json.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "shell/audio/audio_player.h"
+#include "shell/boot/startup_error_panel.h"
 #include "shell/devices/base_devices.h"
 #include "shell/input/input_manager.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
+#include "shell/net/rsa.h"
 #include "shell/script/lua_script_mgr.h"
 #include "shell/script/rel_lua_file_cache.h"
 #include "shell/script/script.h"
@@ -24,57 +26,106 @@
 Launcher::Launcher() = default;
 
 Launcher::~Launcher() {
+    // Before the members go: a module asking for the services meanwhile must not reach a boot that is
+    // half taken apart. The static handles to the owned services read as null by themselves.
+    Withdraw();
     if (Instance == this) Instance = nullptr;
-    if (NetLogic == netLogicOwned_.get()) NetLogic = nullptr;
-    if (inputManager == inputManagerOwned_.get()) inputManager = nullptr;
 }
 
 void Launcher::Awake() {
     Instance = this;
+    Publish();
 }
 
 void Launcher::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    Withdraw();
+}
+
+BaseDevices* Launcher::DeviceBridge() {
+    return devices.Get();
+}
+
+::NetLogic* Launcher::RequestQueue() {
+    return NetLogic.Get();
+}
+
+::LocalNetData* Launcher::CannedResponses() {
+    return LocalNetData.Get();
+}
+
+engine::GameObject* Launcher::SimulatedHostLayer() {
+    return FakeAdsCanvas.Get();
 }
 
 void Launcher::Start() {
-    // 1-2.
     engine::log::Info("Launcher:Start");
+    // The boot object is the service registry for the whole run, and the user interface root holds
+    // the layers the scripts keep using in every scene they load after this one.
     engine::DontDestroyOnLoad(gameObject());
     if (UI) engine::DontDestroyOnLoad(UI.Get());
 
-    // 3-4. The canned-response store and the audio player are set in the scene.
+    // The scene provides these two; the services made below use both, so a scene without them is
+    // refused here rather than failing later in some callback.
     if (!LocalNetData) throw std::logic_error("Launcher: LocalNetData is not set");
     if (!AudioPlayer) throw std::logic_error("Launcher: AudioPlayer is not set");
     LocalNetData->Init();
     AudioPlayer->Init();
 
-    // 5-6.
+    // The game is played with one finger: a second touch must not turn into a second pointer.
     if (engine::Input::Current()) engine::Input::SetMultiTouchEnabled(false);
     inputManagerOwned_ = std::make_unique<::InputManager>();
     inputManager = inputManagerOwned_.get();
 
-    // 7. The device bridge; its listing must be in place before the request queue reads it.
+    // A run that cannot work at all says so, rather than a loading screen that never ends.
+    if (!settings.startupFailure.empty()) {
+        engine::log::Error("Launcher: the boot cannot start: " + settings.startupFailure);
+        ShowStartupError(settings.startupFailure, nullptr);
+        return;
+    }
     devices = settings.addDevices ? settings.addDevices(gameObject())
                                   : AddDevices(gameObject(), settings.hostMode, settings.fake);
-    devices->Init();
-    devices->ListDeviceInfo();
-    devices->CallNativeAsync("hideLoading", "");
+    StartWithDevices();
+}
 
-    // 8-9.
+void Launcher::StartWithDevices() {
+    // The device bridge comes before the request queue, which reads the environment and sends the
+    // listing as headers. The host shows its own loading screen until it is told that ours is up:
+    // when the listing fails it is told all the same, so that the player sees why the game stops.
+    if (!devices) return ShowStartupError(kCannotStart, nullptr);  // the bridge was destroyed meanwhile
+    try {
+        if (!devicesInitialised_) devices->Init();
+        devicesInitialised_ = true;
+        devices->ListDeviceInfo();
+    } catch (const std::exception& e) {
+        engine::log::Error(std::string("Launcher: the device bridge cannot be used: ") + e.what());
+        if (devicesInitialised_) engine::Guarded("Launcher: hideLoading", [this] { HideHostLoading(); });
+        ShowStartupError(kDeviceInfoUnreadable, [this] {
+            HideStartupError();
+            StartWithDevices();
+        });
+        return;
+    }
+    HideHostLoading();
+
     if (!settings.http) throw std::logic_error("Launcher: no HTTP client to send through");
+    // Every sign of the run (the scripts' GenSign, the simulated host's advert call) is encrypted with
+    // the key of the server that this run talks to.
+    RSA::SetServerPublicKey(settings.net.serverPublicKey);
     netLogicOwned_ = std::make_unique<::NetLogic>(*devices, *settings.http, settings.net);
     NetLogic = netLogicOwned_.get();
     luaScriptMgr_ = std::make_unique<LuaScriptMgr>();
 
-    // 10-11. The children start in this order: the sources begin to load, the configuration request
-    // goes out, and the message request waits in the queue behind it.
+    // The three start-up tasks run side by side and may complete in any order. The message request,
+    // though started with the others, waits behind the configuration request: the queue sends one
+    // request at a time, in the order they were made.
     parallelTask_->AddTask(ScriptsTask());
     parallelTask_->AddTask(ConfigTask());
     parallelTask_->AddTask(MessageTask());
     parallelTask_->DoTask([this] { OnAllDone(); });
 
-    // 12-13.
+    // The host's sound setting decides both volumes, and the music plays under the loading screen.
+    // The host spells booleans as it likes ("True", "true"), hence the lower-casing.
     std::string voice = devices->GetDeviceInfo("gameVoice", "true");
     std::transform(voice.begin(), voice.end(), voice.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -83,27 +134,48 @@ void Launcher::Start() {
     AudioPlayer->SetEffectVolume(volume);
     AudioPlayer->PlayBGM("sound/bgm");
 
-    // 14.
+    // Players of the released game never see the log console or the frame meter; every other
+    // environment is someone testing, who wants both.
     if (devices->GetENV() != "production") {
         if (DebugConsole) DebugConsole->SetActive(true);
         if (FPSCanvas) FPSCanvas->SetActive(true);
     }
 }
 
+void Launcher::HideHostLoading() {
+    if (hostLoadingHidden_) return;
+    devices->CallNativeAsync("hideLoading", "");
+    hostLoadingHidden_ = true;
+}
+
 std::shared_ptr<FunctionTask> Launcher::ConfigTask() {
-    return std::make_shared<FunctionTask>([this](std::function<void()> done) {
-        NetLogic->CallCloudFunction(
-            "/game/config", {},
-            [this, done](const std::string& text) {
-                // Not JSON, or no "result": the error goes to the log and the task stays incomplete.
+    return std::make_shared<FunctionTask>(
+        [this](std::function<void()> done) { RequestConfig(std::move(done)); });
+}
+
+void Launcher::RequestConfig(std::function<void()> done) {
+    NetLogic->CallCloudFunction(
+        "/game/config", {},
+        [this, done](const std::string& text) {
+            // Not JSON (a captive portal's page, say), or no "result": the task stays incomplete and
+            // ConfigData as it was, and the player may ask for the configuration again.
+            try {
                 engine::json::Value answer = engine::json::Value::Parse(text);
-                const engine::json::Value* result = answer.Find("result");
-                if (!result) throw std::runtime_error("the configuration answer has no member \"result\"");
+                const engine::json::Value* result = answer.IsObject() ? answer.Find("result") : nullptr;
+                if (!result) throw std::runtime_error("the answer has no member \"result\"");
                 ConfigData = result->IsString() ? result->AsString() : result->Write();
-                done();
-            },
-            nullptr);
-    });
+            } catch (const std::exception& e) {
+                engine::log::Error(std::string("Launcher: the configuration answer cannot be used: ") +
+                                   e.what());
+                ShowStartupError(kServerAnswerUnreadable, [this, done] {
+                    HideStartupError();
+                    RequestConfig(done);
+                });
+                return;
+            }
+            done();
+        },
+        [this](int code) { ShowRequestFailed(code); });
 }
 
 std::shared_ptr<FunctionTask> Launcher::MessageTask() {
@@ -114,51 +186,73 @@ std::shared_ptr<FunctionTask> Launcher::MessageTask() {
                 UserLocalData = text;
                 done();
             },
-            nullptr);
+            [this](int code) { ShowRequestFailed(code); });
     });
 }
 
 std::shared_ptr<FunctionTask> Launcher::ScriptsTask() {
-    return std::make_shared<FunctionTask>([this](std::function<void()> done) {
-        if (settings.scriptSource)
-            scriptSource_ = settings.scriptSource(settings.dataPath, std::move(done));
-        else
-            scriptSource_ = RelLuaFileCache::Create(settings.dataPath, std::move(done));
-    });
+    return std::make_shared<FunctionTask>(
+        [this](std::function<void()> done) { LoadScripts(std::move(done)); });
+}
+
+void Launcher::LoadScripts(std::function<void()> done) {
+    // A source that could not load its modules holds the boot here: taking over would only find no
+    // entry module. Loading again helps when the content could not be downloaded or checked.
+    auto finished = [this, done] {
+        if (auto failure = scriptSource_ ? scriptSource_->Failure() : std::nullopt) {
+            engine::log::Error("Launcher: the scripts could not be loaded: " + failure->reason);
+            if (!failure->retryable) return ShowStartupError(kContentUnavailable, nullptr);
+            return ShowStartupError(kContentDownloadFailed, [this, done] {
+                HideStartupError();
+                LoadScripts(done);
+            });
+        }
+        done();
+    };
+    if (settings.scriptSource)
+        scriptSource_ = settings.scriptSource(settings.dataPath, std::move(finished));
+    else
+        scriptSource_ = RelLuaFileCache::Create(settings.dataPath, std::move(finished));
 }
 
 void Launcher::Update() {
-    if (inputManager) inputManager->Update();
-    if (!parallelTask_->isComplete) {
-        if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
-        // A start-up request that failed for good holds the queue until someone retries.
-        ShowServerError(NetLogic && NetLogic->Held());
-    }
+    if (::InputManager* input = inputManager.Get()) input->Update();
+    if (!parallelTask_->isComplete && loadingFillBar)
+        loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
 }
 
-void Launcher::ShowServerError(bool shown) {
-    if (shown == errorShown_) return;
-    errorShown_ = shown;
-    engine::GameObject* panel = serverErrorPanel.Get();
-    if (!panel) return;
-    panel->SetActive(shown);
-    if (!shown) return;
-    if (engine::Transform* t = panel->transform()->Find("Button_retry")) {
-        if (auto* button = t->gameObject()->GetComponent<engine::Button>()) {
-            button->onClick.RemoveAllListeners();
-            button->onClick.AddListener([] {
-                if (NetLogic) NetLogic->Retry();
-            });
-        }
-    }
+void Launcher::ShowRequestFailed(int code) {
+    // Three tries have failed and the queue holds the request: Retry gives it three more.
+    const std::string& message =
+        code == static_cast<int>(engine::http::Result::ProtocolError)         ? kServerTrouble
+        : code == static_cast<int>(engine::http::Result::DataProcessingError) ? kServerAnswerUnreadable
+                                                                              : kServerUnreachable;
+    ShowStartupError(message, [this] {
+        HideStartupError();
+        if (::NetLogic* net = NetLogic.Get()) net->Retry();
+    });
+}
+
+void Launcher::ShowStartupError(const std::string& message, ACTION retry) {
+    startupError_ = message;
+    startup_error_panel::Show(serverErrorPanel.Get(), message, std::move(retry));
+}
+
+void Launcher::HideStartupError() {
+    startupError_.clear();
+    if (engine::GameObject* panel = serverErrorPanel.Get()) panel->SetActive(false);
 }
 
 void Launcher::OnAllDone() {
     if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
-    ShowServerError(false);
+    HideStartupError();
     if (taskCount_ != 0) return;  // the takeover waits; nothing else happens either
     LuaScript();
     _LuaFuncDevicesEvent = luaScriptMgr_->GetFunctionString("DevicesEvent");
 }
 
-void Launcher::LuaScript() { gameObject()->AddComponent<Script>(); }
+void Launcher::LuaScript() {
+    Script* bridge = gameObject()->AddComponent<Script>();
+    // An entry module that fails has removed its bridge, and with it the only way off this screen.
+    if (bridge->IsMarkedForDestroy()) ShowStartupError(kCannotStart, nullptr);
+}

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/device_info.h"
 #include "shell/diag/xdebug.h"
+#include "shell/services/shell_services.h"
 
 AndroidDevices::AndroidDevices(ActivitySource source) : source_(std::move(source)) {
     OnHostMessage("RoroCall", [this](const std::string& text) { RoroCall(text); });
@@ -67,11 +67,11 @@ void AndroidDevices::CallNativeAsync(const std::string& function, const std::str
 
 void AndroidDevices::RoroCall(const std::string& _params) {
     XDebug::LogInfo("RoroCall" + Clean(_params));
-    Launcher* boot = Launcher::Instance;
-    if (boot && boot->_LuaFuncDevicesEvent) {
-        boot->_LuaFuncDevicesEvent(_params);
+    ShellServices* boot = ShellServices::Current();
+    if (boot && boot->HostEventHandler()) {
+        boot->HostEventHandler()(_params);
         return;
     }
-    bool both = boot && boot->_LuaFuncDevicesEvent;
+    bool both = boot && boot->HostEventHandler();
     XDebug::LogInfo(std::string("RoroCall") + (boot ? "True" : "False") + (both ? "True" : "False"));
 }

@@ -1,5 +1,6 @@
 // BaseDevices: the contract of the device bridge, the only place where the client talks to the host
-// application. The boot component holds one and every other part reaches it through Launcher.
+// application. The boot component adds one to its object and holds it by weak handle; every other part
+// reaches it through the shell's services (shell/services), the scripts through Launcher.
 #pragma once
 
 #include <memory>

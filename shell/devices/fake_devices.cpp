@@ -6,22 +6,23 @@
 #include "engine/core/log.h"
 #include "engine/json/json.h"
 #include "engine/ui/button.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/device_info.h"
 #include "shell/net/game_utils.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "shell/net/rsa.h"
+#include "shell/services/shell_services.h"
 
 namespace {
 
-Launcher& Boot() {
-    if (!Launcher::Instance) throw std::logic_error("FakeDevices: there is no Launcher");
-    return *Launcher::Instance;
+ShellServices& Boot() {
+    ShellServices* services = ShellServices::Current();
+    if (!services) throw std::logic_error("FakeDevices: there is no Launcher");
+    return *services;
 }
 
 LocalNetData& Canned() {
-    LocalNetData* store = Boot().LocalNetData.Get();
+    LocalNetData* store = Boot().CannedResponses();
     if (!store) throw std::logic_error("FakeDevices: Launcher has no LocalNetData");
     return *store;
 }
@@ -50,7 +51,7 @@ FakeDevices::FakeDevices(FakeDevicesSettings settings)
 
 void FakeDevices::Init() {
     accessKey = Canned().GetAccessKey();
-    engine::GameObject* canvas = Boot().FakeAdsCanvas.Get();
+    engine::GameObject* canvas = Boot().SimulatedHostLayer();
     if (!canvas) throw std::logic_error("FakeDevices: Launcher has no FakeAdsCanvas");
     adsPanel = Require(canvas, "AdsPanel");
     ProfilePanel = Require(canvas, "ProfilePanel");
@@ -90,8 +91,8 @@ void FakeDevices::CallNativeAsync(const std::string& function, const std::string
 }
 
 void FakeDevices::RoroCall(const std::string& _params) {
-    Launcher* boot = Launcher::Instance;
-    if (boot && boot->_LuaFuncDevicesEvent) boot->_LuaFuncDevicesEvent(_params);
+    ShellServices* boot = ShellServices::Current();
+    if (boot && boot->HostEventHandler()) boot->HostEventHandler()(_params);
 }
 
 std::string FakeDevices::AdvertSucceeded(const std::string& answer) {
@@ -120,7 +121,17 @@ void FakeDevices::AdvertEnded(const std::string& event) {
 engine::Co FakeDevices::Advert(std::string params) {
     if (adsPanel) adsPanel->SetActive(true);
     co_await engine::WaitSeconds(kAdvertSeconds);
+    try {
+        CallAdvertServer(params);
+    } catch (const std::exception& e) {
+        // An advert that cannot be asked for ends as a failed one: the panel covers the whole screen,
+        // and the scripts must hear of it to offer another try.
+        engine::log::Error(std::string("FakeDevices: the advert failed: ") + e.what());
+        AdvertEnded(kAdvertFailed);
+    }
+}
 
+void FakeDevices::CallAdvertServer(const std::string& params) {
     std::int64_t now = GameUtils::GetUnixTimeStamp(std::chrono::system_clock::now());
     StringDictionary head;
     head.Set("sign", RSA::Encrypt(GameUtils::SignText(accessKey, now, settings_.advertCode, "0")));
@@ -130,14 +141,27 @@ engine::Co FakeDevices::Advert(std::string params) {
     auto position = at ? at->ToInt32() : std::nullopt;
     if (!position) throw std::invalid_argument("callNativeVideo: the params have no integer \"position\"");
 
-    NetLogic* net = Launcher::NetLogic;
+    ShellServices* services = ShellServices::Current();
+    NetLogic* net = services ? services->RequestQueue() : nullptr;
     if (!net) throw std::logic_error("FakeDevices: there is no request queue");
+    // Queued behind a request that failed for good, the call would wait for a Retry that nobody can
+    // press while the panel covers the screen.
+    if (net->Held()) throw std::runtime_error("the request queue holds a failed request until Retry");
     // The answer may come after this component is gone; then nobody is told.
     engine::Ref<FakeDevices> self(this);
     net->CallCloudFunction(
         "/look/ad/video?position=" + std::to_string(*position), {},
         [self](const std::string& answer) {
-            if (FakeDevices* me = self.Get()) me->AdvertEnded(AdvertSucceeded(answer));
+            FakeDevices* me = self.Get();
+            if (!me) return;
+            std::string event;
+            try {
+                event = AdvertSucceeded(answer);
+            } catch (const std::exception& e) {
+                engine::log::Error(std::string("FakeDevices: the advert failed: ") + e.what());
+                event = kAdvertFailed;
+            }
+            me->AdvertEnded(event);
         },
         [self](int) {
             if (FakeDevices* me = self.Get()) me->AdvertEnded(kAdvertFailed);

@@ -53,7 +53,9 @@ void InputManager::Listeners::Fire() const {
 InputManager::InputManager() : InputManager(PointerSource(), DefaultPointerUi()) {}
 
 InputManager::InputManager(std::unique_ptr<_BaseInput> source, std::shared_ptr<PointerUi> ui)
-    : input(source ? std::move(source) : std::make_unique<_BaseInput>()), ui_(std::move(ui)) {
+    : engine::Object("InputManager"),
+      input(source ? std::move(source) : std::make_unique<_BaseInput>()),
+      ui_(std::move(ui)) {
     results.reserve(25);
 }
 

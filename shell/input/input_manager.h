@@ -2,7 +2,9 @@
 // scripts' listeners, and keeps pointer activity on the user interface away from the game world.
 // Its pointer source `input` is also read raw by the level picking.
 //
-// One instance, made by the boot sequence; Update() runs once per frame from the first frame.
+// One instance, made and owned by the boot sequence; Update() runs once per frame from the first frame.
+// It is an engine object so that scripts and other holders keep it by weak handle, which reads as null
+// once the owner has freed it.
 // Listeners run synchronously inside Update(); one that throws ends that frame's processing (the
 // exception goes to the caller), and what was changed before it stays.
 #pragma once
@@ -12,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "shell/input/base_input.h"
 #include "shell/input/input_action.h"
@@ -19,7 +22,7 @@
 #include "shell/input/pointer_ui.h"
 #include "shell/script/callbacks.h"
 
-class InputManager {
+class InputManager : public engine::Object {
 public:
     // The pointer source follows the engine input's pointer (a finger in touch mode and on phones,
     // else the mouse); the user interface is the one of the UI toolkit's current event system.

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "shell/boot/launcher.h"
 #include "shell/devices/base_devices.h"
 #include "shell/net/rsa.h"
+#include "shell/services/shell_services.h"
 
 namespace {
 
@@ -74,7 +74,5 @@ std::string GameUtils::GenSign(BaseDevices& devices, const std::string& param1, 
 }
 
 std::string GameUtils::GenSign(const std::string& param1, const std::string& param2) {
-    if (!Launcher::Instance || !Launcher::Instance->devices)
-        throw std::logic_error("GenSign needs Launcher.Instance with its device bridge listed first");
-    return GenSign(*Launcher::Instance->devices, param1, param2);
+    return GenSign(RequireDeviceBridge("GenSign"), param1, param2);
 }

@@ -23,8 +23,8 @@ std::int64_t GetUnixTimeStamp(std::chrono::system_clock::time_point dt);
 // The same for a local wall-clock time, read in the device's zone with the offset in force at that time.
 std::int64_t GetUnixTimeStamp(const LocalDateTime& dt);
 
-// RSA.Encrypt of "user-timestamp-param1-param2", the user part from the access key of
-// Launcher::Instance->devices. Throws when the key has no user part or the text is too long for the key.
+// RSA.Encrypt of "user-timestamp-param1-param2", the user part from the access key of the current
+// shell services' device bridge. Throws when the key has no user part or the text is too long for the key.
 std::string GenSign(const std::string& param1, const std::string& param2);
 std::string GenSign(BaseDevices& devices, const std::string& param1, const std::string& param2);
 

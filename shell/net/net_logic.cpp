@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "engine/core/errors.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/base_devices.h"
 #include "shell/diag/xdebug.h"
+#include "shell/services/shell_services.h"
 
 namespace {
 
@@ -43,14 +43,24 @@ void SetHeader(engine::http::Fields& headers, std::unordered_map<std::string, st
         headers[it->second].second = value;
 }
 
-std::chrono::milliseconds Millis(double seconds) {
-    return std::chrono::milliseconds(seconds > 0 ? static_cast<long long>(seconds * 1000.0) : 0);
+// Answers can be megabytes, and a log line is kept in memory by every sink: a line shows the head of
+// the answer and how much was left out, cut where no UTF-8 sequence is split.
+constexpr std::size_t kAnswerHeadBytes = 512;
+
+std::string Head(const std::string& text) {
+    if (text.size() <= kAnswerHeadBytes) return text;
+    std::size_t n = kAnswerHeadBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n) + "\u2026 (" + std::to_string(text.size() - n) + " more bytes)";
 }
 
-BaseDevices& LauncherDevices() {
-    if (!Launcher::Instance || !Launcher::Instance->devices)
-        throw std::logic_error("NetLogic needs Launcher.Instance with its device bridge listed first");
-    return *Launcher::Instance->devices;
+// Seconds to the transport's milliseconds, of which it takes at most INT_MAX. The configuration refuses
+// more; a setting made in code past that is held at the end of the range instead of overflowing the
+// conversion (infinity included). Zero, negative and NaN mean no limit.
+std::chrono::milliseconds Millis(double seconds) {
+    constexpr double kMaxSeconds = 2147483;
+    if (!(seconds > 0)) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, kMaxSeconds) * 1000.0));
 }
 
 }  // namespace
@@ -61,14 +71,14 @@ std::string NetLogic::BaseAddressFor(const std::string& env, const NetSettings& 
 }
 
 NetLogic::NetLogic(BaseDevices& devices, engine::http::HttpClient& http, const NetSettings& settings)
-    : http_(http), settings_(settings) {
+    : engine::Object("NetLogic"), http_(http), settings_(settings) {
     ip = BaseAddressFor(devices.GetENV(), settings_);
     head = devices.GetDeviceInfos();
     if (!head) head = std::make_shared<StringDictionary>();
 }
 
 NetLogic::NetLogic(engine::http::HttpClient& http, const NetSettings& settings)
-    : NetLogic(LauncherDevices(), http, settings) {}
+    : NetLogic(RequireDeviceBridge("NetLogic"), http, settings) {}
 
 NetLogic::~NetLogic() {
     *alive_ = false;
@@ -81,14 +91,14 @@ void NetLogic::SetHead(std::shared_ptr<StringDictionary> dictionary) {
 
 void NetLogic::CallCloudFunction(const std::string& name, const StringDictionary& data, ACTION_STRING success,
                                  ACTION_INT fail, const StringDictionary& head) {
-    std::string label = name + "_v" + Launcher::mainVersion;
+    std::string label = name + "_v" + ShellServices::mainVersion;
     auto mapper = [label, success = std::move(success),
                    fail = std::move(fail)](const engine::http::Response& r) {
         if (r.result == engine::http::Result::Success) {
-            XDebug::LogInfo("Net : receive success" + label + r.text);
+            XDebug::LogInfo("Net : receive success" + label + Head(r.text));
             InvokeIfSet(success, r.text);
         } else {
-            XDebug::LogInfo("Net : receive fail" + label + r.text + engine::http::ResultName(r.result));
+            XDebug::LogInfo("Net : receive fail" + label + Head(r.text) + engine::http::ResultName(r.result));
             InvokeIfSet(fail, static_cast<int>(r.result));
         }
     };
@@ -117,7 +127,7 @@ void NetLogic::SendWebRequest() {
     auto record = curWebDate;
     ++record->sendCount;
     XDebug::LogInfo("Net : send" + std::to_string(record->id) + std::to_string(record->sendCount) +
-                    record->name + "_v" + Launcher::mainVersion);
+                    record->name + "_v" + ShellServices::mainVersion);
 
     engine::http::Request request;
     request.method = engine::http::Method::Post;
@@ -147,6 +157,13 @@ void NetLogic::OnComplete(const std::shared_ptr<SendWebData>& record,
                           const engine::http::Response& response) {
     inFlight_ = false;
     if (record != curWebDate) return;
+    if (response.result != engine::http::Result::Success) {
+        // The receive line names only the result; why the try failed (refused, no such host, timed
+        // out, the status) is for whoever reads the log.
+        XDebug::LogWarning("NetLogic: " + record->name + " try " + std::to_string(record->sendCount) +
+                           " failed: " + engine::http::ResultName(response.result) + " (" +
+                           (response.error.empty() ? "no reason given" : response.error) + ")");
+    }
     if (response.result == engine::http::Result::Success) {
         held_ = false;
         record->IsDone = true;

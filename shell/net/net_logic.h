@@ -2,6 +2,9 @@
 // one at a time to the environment's base address, with the device information as headers; each is tried
 // up to three times in a row, and after the third failure the failure is reported once and the queue holds
 // until Retry().
+//
+// An engine object, so that scripts and other holders keep it by weak handle: whoever made it (the boot
+// component) owns it, and a handle to it reads as null once the owner has freed it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/object.h"
 #include "engine/http/http_client.h"
 #include "shell/devices/string_dictionary.h"
 #include "shell/net/net_settings.h"
@@ -17,13 +21,13 @@
 
 class BaseDevices;
 
-class NetLogic {
+class NetLogic : public engine::Object {
 public:
     // Reads the environment name and takes the device dictionary of `devices` (already listed).
     NetLogic(BaseDevices& devices, engine::http::HttpClient& http, const NetSettings& settings = {});
-    // The same with the device bridge of Launcher::Instance, which must exist and be listed.
+    // The same with the device bridge of the current shell services, which must exist and be listed.
     explicit NetLogic(engine::http::HttpClient& http, const NetSettings& settings = {});
-    ~NetLogic();
+    ~NetLogic() override;
     NetLogic(const NetLogic&) = delete;
     NetLogic& operator=(const NetLogic&) = delete;
 

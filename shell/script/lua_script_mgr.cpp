@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/lua/bind/bind_core.h"
-#include "engine/lua/json.h"
+#include "engine/json/bind/bind_json.h"
 #include "shell/script/game_const.h"
 
 LuaScriptMgr::LuaScriptMgr() {

@@ -26,6 +26,6 @@ void SafeArea::AppSafeArea() {
     const float bottom = s.y;
     const float top = h - s.y - s.height;
     const float u = uiHeight;
-    rt->sizeDelta = {rt->sizeDelta.x, u * s.height / h - u};
-    rt->anchoredPosition = {0, (bottom - top) * u * 0.5f / h};
+    rt->SetSizeDelta({rt->sizeDelta().x, u * s.height / h - u});
+    rt->SetAnchoredPosition({0, (bottom - top) * u * 0.5f / h});
 }

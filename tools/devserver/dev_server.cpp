@@ -445,7 +445,7 @@ struct DevServer::Impl {
             case FaultKind::Fail:
                 res.set_content(ErrorBody(fault->status, "injected"), "application/json");
                 return answered(fault->status);
-            case FaultKind::Portal:
+            case FaultKind::NotJson:
                 res.set_content(
                     "<!DOCTYPE html><html><head><title>Sign in to the network</title></head><body>"
                     "<h1>Welcome</h1><p>Accept the terms of use to go on the Internet.</p>"

@@ -12,7 +12,7 @@ struct Named {
 constexpr Named kKinds[] = {
     {"fail", FaultKind::Fail},         {"drop", FaultKind::Drop},   {"garbage", FaultKind::Garbage},
     {"truncate", FaultKind::Truncate}, {"delay", FaultKind::Delay}, {"endless", FaultKind::Endless},
-    {"oversize", FaultKind::Oversize}, {"stale", FaultKind::Stale}, {"portal", FaultKind::Portal},
+    {"oversize", FaultKind::Oversize}, {"stale", FaultKind::Stale}, {"notjson", FaultKind::NotJson},
     {"norange", FaultKind::NoRange},   {"cut", FaultKind::Cut},
 };
 

@@ -23,7 +23,7 @@ enum class FaultKind {
     Stale,     // answer as usual, keeping the connection; the next request on it is read and the
                // connection closed without an answer, as a server does with a kept-alive connection
                // it has given up on
-    Portal,    // a 200 HTML page instead of the route's answer, as a captive portal sends
+    NotJson,   // a 200 HTML page instead of the route's answer, as a captive portal sends
     NoRange,   // answer as usual but ignore a Range header: the whole body, status 200
     Cut,       // answer as usual, but close the connection after `bytes` bytes of the body
 };

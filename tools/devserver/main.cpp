@@ -35,7 +35,7 @@ int Usage(int rc) {
            "  oversize  a 200 answer of `bytes` bytes (chunked=1: without a length)\n"
            "  stale     answer as usual; the next request on that kept-alive connection is read and\n"
            "            the connection closed without an answer\n"
-           "  portal    a 200 HTML page instead of the answer, as a captive portal sends\n"
+           "  notjson   a 200 HTML page instead of the answer, as a captive portal sends\n"
            "  norange   ignore a Range header: the whole body, status 200\n"
            "  cut       answer as usual, but close after `bytes` bytes of the body\n"
            "Settings: count=N, status=N, ms=N, bytes=N, chunked=0|1, path=/route.\n"

@@ -1,7 +1,8 @@
-// The rendering types as scripts and scene files see them (engine.Camera, engine.Light).
+// The rendering types as scripts and scene files see them: engine.Camera, engine.Light and the
+// components that draw meshes (engine.MeshFilter, engine.MeshRenderer, engine.SkinnedMeshRenderer).
 #pragma once
 
 namespace engine::lua {
-// Registers them once; later calls do nothing.
+// Registers them once; later calls do nothing. Scene files can name these components only after it.
 void RegisterEngineRender();
 }  // namespace engine::lua

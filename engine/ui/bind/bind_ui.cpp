@@ -41,11 +41,11 @@ void RegisterEngineUi() {
     if (reflect::Registry::Global().Has<Graphic>()) return;
 
     Class<RectTransform, Component>("engine.RectTransform")
-        .Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+        .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+        .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
+        .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta);
 
     Class<Canvas, Behaviour>("engine.Canvas")
         .Field("referenceResolution", &Canvas::referenceResolution)
@@ -57,7 +57,7 @@ void RegisterEngineUi() {
 
     Class<Graphic, Behaviour>("engine.Graphic")
         .Field("color", &Graphic::color, reflect::Hint::Color)
-        .Field("raycastTarget", &Graphic::raycastTarget);
+        .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget);
 
     Class<Text, Graphic>("engine.Text")
         .Property(

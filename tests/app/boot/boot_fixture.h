@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/start_scene.h"
+#include "app/app_core.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
-#include "engine/java/host_messages.h"
 #include "engine/ui/image.h"
 #include "shell/audio/audio_player.h"
-#include "shell/boot/bind_boot.h"
 #include "shell/boot/launcher.h"
 #include "shell/devices/android_devices.h"
 #include "shell/net/net_logic.h"
@@ -63,28 +61,36 @@ struct BootOptions {
     std::string scriptsFolder;  // empty: a GameMgr of the test's own that logs what it receives
 };
 
+// The simulated host and the demo scripts of game/lua, as a desktop run has them.
+inline BootOptions DemoGame() {
+    BootOptions o;
+    o.fakeHost = true;
+    o.accessKey = "0123456789abcdef0123456789abcdef_4242";
+    o.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
+    return o;
+}
+
+// The app's own windowless core (engine, HTTP client, host messages, start scene) with the test's
+// host, servers and scripts in the boot's settings.
 struct Boot {
-    engine::Engine e;
-    engine::http::HttpClient http;
-    engine::java::HostMessageDispatcher hostMessages;
-    int scriptFrames = 1;  // frames the script source takes to finish
+    // Declared first so that it stops last, after the boot's requests to it have gone with the scene.
     std::unique_ptr<devserver::DevServer> server = testing_devserver::StartServer();
+    AppCore app;
+    engine::Engine& e = app.engine();
+    engine::http::HttpClient& http = app.http();
+    int scriptFrames = 1;  // frames the script source takes to finish
     std::shared_ptr<ScriptedHost> host = std::make_shared<ScriptedHost>();
     fs::path scripts = fs::temp_directory_path() / ("vok-boot-" + std::to_string(::getpid()));
     Launcher* launcher = nullptr;
     std::vector<float> bar;  // the loading bar after each frame, as it changed
 
     explicit Boot(const std::string& listing, const std::string& testBase = "", BootOptions options = {}) {
-        e.AddSubsystem(&http);
-        e.AddSubsystem(&hostMessages);
         e.time().fixedDeltaTime = 0.02f;
         host->listing = listing;
         fs::create_directories(scripts);
         std::ofstream(scripts / "GameMgr.lua") << kGameMgr;
-        RegisterShellBindings();
-        launcher = BuildStartScene(e, {listing, options.accessKey});
+        launcher = &app.BuildBoot({listing, options.accessKey});
         BootSettings& s = launcher->settings;
-        s.http = &http;
         s.net.testBaseUrl = testBase.empty() ? server->BaseUrl() + "/vantigo" : testBase;
         s.fake.presetAccessKey = options.accessKey;
         if (!options.fakeHost) {
@@ -104,12 +110,7 @@ struct Boot {
             return std::static_pointer_cast<ITextFileCache>(source);
         };
     }
-    ~Boot() {
-        e.Shutdown();  // the boot's services go while the HTTP client they send through still exists
-        e.RemoveSubsystem(&hostMessages);
-        e.RemoveSubsystem(&http);
-        fs::remove_all(scripts);
-    }
+    ~Boot() { fs::remove_all(scripts); }
 
     bool TookOver() { return launcher->gameObject()->GetComponent<Script>() != nullptr; }
 

@@ -54,7 +54,7 @@ TEST(CatalogFile, RefusesInconsistentCatalogs) {
         // Nesting deep enough to exhaust the stack of a recursive parser.
         {R"({"format": 1, "assets": [], "contentVersion": )" + std::string(100000, '[') +
              std::string(100000, ']') + "}",
-         "\"contentVersion\" must be a string"},
+         "not JSON: nesting deeper than 512 levels at line 1"},
     };
     for (auto& [json, expected] : cases) {
         SCOPED_TRACE(json.substr(0, 300));

@@ -2,8 +2,13 @@
 // counting, and a bundle that does not match its catalog.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
+#include "engine/catalog/asset_types.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/text_asset.h"
+#include "engine/catalog/worker_pool.h"
 #include "engine/core/log.h"
 #include "tests/engine/catalog/test_components.h"
 #include "tests/engine/catalog/test_game.h"
@@ -216,6 +221,54 @@ TEST_F(CatalogLocal, BundleThatFailsItsHashIsNotUsed) {
     EXPECT_FALSE(h.Result());
     EXPECT_TRUE(log.Contains(engine::log::Level::Error, "fails its SHA-256 check"));
     EXPECT_TRUE(log.Contains(bundle.filename().string()));
+}
+
+// A worker job that throws, even something that is no exception class, fails the operation it served;
+// the workers go on with the next job.
+TEST_F(CatalogLocal, AWorkerJobThatThrowsFailsItsOperationAndTheWorkersGoOn) {
+    const AssetDecoder text = FindAssetType("text");
+    struct Restore {
+        AssetDecoder decoder;
+        ~Restore() { RegisterAssetType("text", decoder); }
+    } restore{text};
+    RegisterAssetType("text", [](const AssetInfo&, Bytes) -> AssetFinish { throw 42; });
+    engine::log::Capture log;
+    auto h = catalog->LoadAssetAsync("letters/a");
+    ASSERT_TRUE(Pump(h));
+    EXPECT_EQ(h.Status(), AsyncStatus::Failed);
+    EXPECT_NE(h.Error().find("int"), std::string::npos) << h.Error();
+    EXPECT_TRUE(log.Contains(engine::log::Level::Error, "letters/a"));
+
+    RegisterAssetType("text", text);
+    auto again = catalog->LoadAssetAsync("letters/b");
+    ASSERT_TRUE(Pump(again));
+    EXPECT_EQ(again.Status(), AsyncStatus::Succeeded);
+}
+
+TEST(WorkerPool, AThrowingJobGoesToItsHandlerOrTheLogAndTheNextJobRuns) {
+    engine::log::Capture log;
+    std::atomic<int> handled{0}, ran{0};
+    std::promise<void> third;
+    {
+        WorkerPool pool(1);
+        pool.Submit([] { throw std::runtime_error("disk on fire"); },
+                    [&](std::exception_ptr e) {
+                        try {
+                            std::rethrow_exception(e);
+                        } catch (const std::runtime_error& ex) {
+                            if (std::string(ex.what()) == "disk on fire") ++handled;
+                        }
+                    });
+        pool.Submit([] { throw 7; });
+        pool.Submit([&] {
+            ++ran;
+            third.set_value();
+        });
+        third.get_future().wait();  // one worker: the jobs before it have run
+    }
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(log.Contains(engine::log::Level::Error, "catalog worker"));
 }
 
 }  // namespace

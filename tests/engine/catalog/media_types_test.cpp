@@ -2,10 +2,6 @@
 // binary, and tables of damaged ones), textures, audio clips and material files; and through a packed
 // catalog a damaged mesh beside a good one.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
-#include <rapidjson/pointer.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "engine/catalog/text_asset.h"
 #include "engine/core/log.h"
 #include "engine/crypto/crypto.h"
+#include "engine/json/json.h"
 #include "engine/render/image_io.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -141,26 +139,52 @@ struct TwoPrimitives {
             {"attributes": {"POSITION": 3, "NORMAL": 4, "TEXCOORD_0": 5}, "indices": 7}]}]})";
     }
 
+    // `v` with the value at `path` (a JSON pointer's segments) replaced by `with`, or removed when null.
+    static engine::json::Value Replaced(const engine::json::Value& v, std::span<const std::string> path,
+                                        const engine::json::Value* with) {
+        if (path.empty()) return *with;
+        const std::string& key = path.front();
+        if (v.IsArray()) {
+            auto out = engine::json::Value::Array();
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (std::to_string(i) != key)
+                    out.Push(v.elements()[i]);
+                else if (path.size() > 1 || with)
+                    out.Push(Replaced(v.elements()[i], path.subspan(1), with));
+            }
+            return out;
+        }
+        auto out = engine::json::Value::Object();
+        bool found = false;
+        for (auto& [k, m] : v.members()) {
+            if (k != key) {
+                out.Set(k, m);
+            } else if (path.size() > 1 || with) {
+                out.Set(k, Replaced(m, path.subspan(1), with));
+                found = true;
+            }
+        }
+        if (!found && path.size() == 1 && with) out.Set(key, *with);
+        return out;
+    }
+
     // `json` with each edit applied: a JSON pointer and the JSON text of its new value, or null to remove it.
     static std::string Edited(const std::string& json,
                               const std::vector<std::pair<std::string, const char*>>& edits) {
-        rapidjson::Document doc;
-        doc.Parse(json.c_str());
-        for (auto& [path, value] : edits) {
-            rapidjson::Pointer pointer(path.c_str());
-            if (!value) {
-                pointer.Erase(doc);
-                continue;
+        auto doc = engine::json::Value::Parse(json);
+        for (auto& [pointer, value] : edits) {
+            std::vector<std::string> path;
+            for (std::size_t at = 1; at <= pointer.size();) {
+                std::size_t end = pointer.find('/', at);
+                if (end == std::string::npos) end = pointer.size();
+                path.push_back(pointer.substr(at, end - at));
+                at = end + 1;
             }
-            rapidjson::Document v;
-            v.Parse(value);
-            if (v.HasParseError()) throw std::logic_error(std::string("bad edit value ") + value);
-            pointer.Set(doc, rapidjson::Value(v, doc.GetAllocator()));
+            std::optional<engine::json::Value> with;
+            if (value) with = engine::json::Value::Parse(value);
+            doc = Replaced(doc, path, with ? &*with : nullptr);
         }
-        rapidjson::StringBuffer out;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-        doc.Accept(writer);
-        return out.GetString();
+        return doc.Write();
     }
 
     // A .gltf with the buffer embedded as a data URI.
@@ -579,7 +603,7 @@ TEST_F(Materials, MistypedFilesFailWithTheFileAndTheField) {
         {R"({"shader": "Standard", "renderQueue": 2000.5})", "\"renderQueue\" must be an integer"},
         {R"({"shader": "Standard", "renderQueue": 3000000000})", "\"renderQueue\" must be an integer"},
         {R"({"shader": "Standard", "renderQueue": null})", "\"renderQueue\" must be an integer"},
-        {deep, "property \"_Color\": expected a number, a colour"},
+        {deep, "not JSON: nesting deeper than 512 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 200));

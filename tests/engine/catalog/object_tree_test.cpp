@@ -6,7 +6,6 @@
 
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/object_tree.h"
-#include "engine/catalog/registry_components.h"
 #include "engine/core/engine.h"
 #include "engine/reflect/registry.h"
 #include "tests/engine/catalog/test_components.h"
@@ -148,6 +147,67 @@ TEST_F(ObjectTreeFile, BadFilesNameFileObjectAndField) {
     }
 }
 
+// Asset fields, lists of component references (by object or by component id), lists of assets and of
+// values all come from the member types the registry records; a wrong one fails before anything is built.
+TEST_F(ObjectTreeFile, AssetAndListFieldsFollowTheRegisteredMemberTypes) {
+    auto tree = Parse(R"({"root": {"name": "Level", "components": [
+        {"type": "Level", "fields": {
+            "shape": {"asset": "text/note"},
+            "checkBoxes": [{"ref": "a"}, {"ref": "boxB"}, null],
+            "notes": [{"asset": "text/note"}, null],
+            "weights": [1, 2.5], "names": ["x", "y"]}}],
+        "children": [
+          {"id": "a", "name": "A", "components": [{"type": "Box", "fields": {"size": [2, 2, 2]}}]},
+          {"name": "B", "components": [{"type": "Box", "id": "boxB"}]}]}})");
+    auto roots = tree->Build(scene, nullptr, TestTypes(), assets);
+    auto* level = roots.at(0)->GetComponent<testing_catalog::Level>();
+    ASSERT_TRUE(level);
+    auto* a = roots[0]->transform()->GetChild(0)->gameObject()->GetComponent<testing_catalog::Box>();
+    auto* b = roots[0]->transform()->GetChild(1)->gameObject()->GetComponent<testing_catalog::Box>();
+    EXPECT_EQ(level->shape, note);
+    ASSERT_EQ(level->checkBoxes.size(), 3u);
+    EXPECT_EQ(level->checkBoxes[0].Get(), a) << "an object reference picks the object's Box";
+    EXPECT_EQ(level->checkBoxes[1].Get(), b);
+    EXPECT_FALSE(level->checkBoxes[2]);
+    EXPECT_EQ(level->boxesSetCount, 1) << "a property is set through its setter";
+    ASSERT_EQ(level->notes.size(), 2u);
+    EXPECT_EQ(level->notes[0], note);
+    EXPECT_EQ(level->weights, (std::vector<float>{1, 2.5f}));
+    EXPECT_EQ(level->names, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(a->size, engine::Vector3(2, 2, 2));
+
+    auto other = std::make_shared<engine::Object>("not text");
+    ObjectTree::AssetLookup withOther = [&](std::string_view addr) -> std::shared_ptr<engine::Object> {
+        return addr == "other" ? other : assets(addr);
+    };
+    const std::pair<std::string, std::string> bad[] = {
+        {R"({"type": "Level", "fields": {"shape": {"asset": "other"}}})",
+         R"(field "shape": asset "other" is not of the field's type)"},
+        {R"({"type": "Level", "fields": {"notes": [{"asset": "text/note"}, {"asset": "other"}]}})",
+         R"(field "notes": asset "other" is not of the field's type)"},
+        {R"({"type": "Level", "fields": {"checkBoxes": [{"ref": "r"}]}})",
+         R"(field "checkBoxes": object "R" has no component of the field's type)"},
+        {R"({"type": "Level", "fields": {"checkBoxes": [{"ref": "self"}]}})",
+         R"(field "checkBoxes": the referenced component is not of the field's type)"},
+        {R"({"type": "Level", "fields": {"weights": [1, "2"]}})", R"(field "weights": expected a number)"},
+        {R"({"type": "Level", "fields": {"names": "x"}})", R"(field "names": expected a list)"},
+    };
+    for (auto& [component, expected] : bad) {
+        SCOPED_TRACE(component);
+        std::size_t before = scene->GetRootGameObjects().size();
+        auto t = Parse(R"({"root": {"id": "r", "name": "R", "components": [{"type": "Marker", "id": "self"}, )" +
+                       component + "]}}");
+        try {
+            t->Build(scene, nullptr, TestTypes(), withOther);
+            ADD_FAILURE() << "built";
+        } catch (const CatalogError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+        engine.Step(0.016f);
+        EXPECT_EQ(scene->GetRootGameObjects().size(), before) << "nothing stays behind";
+    }
+}
+
 TEST_F(ObjectTreeFile, MalformedFilesFailWhileParsing) {
     const std::string deepList = std::string(100000, '[') + std::string(100000, ']');
     std::string deepChildren = R"({"root": )";
@@ -171,8 +231,8 @@ TEST_F(ObjectTreeFile, MalformedFilesFailWhileParsing) {
         // Nesting deep enough to exhaust the stack of a recursive reader.
         {R"({"root": {"name": "R", "components": [{"type": "Spinner", "fields": {"label": )" + deepList +
              "}}]}}",
-         "prefabs/t.json: nested more than 256 levels deep"},
-        {deepChildren, "prefabs/t.json: nested more than 256 levels deep"},
+         "prefabs/t.json: not JSON: nesting deeper than 256 levels"},
+        {deepChildren, "prefabs/t.json: not JSON: nesting deeper than 256 levels"},
     };
     for (auto& [json, expected] : cases) {
         SCOPED_TRACE(json.substr(0, 200));
@@ -295,7 +355,7 @@ TEST_F(ObjectTreeFile, TypeRegistryComponentsAreSettableFromFiles) {
         return true;
     }();
     (void)registered;
-    const auto& types = engine::catalog::DefaultComponentTypes();
+    const auto& types = engine::reflect::Registry::Global();
     auto tree = Parse(R"({"root": {"id": "r", "name": "R", "components": [
         {"type": "Scripted", "fields": {"speed": 7, "title": "t", "other": {"ref": "r"}}}]}})");
     auto roots = tree->Build(scene, nullptr, types, assets);

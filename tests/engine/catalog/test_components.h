@@ -1,11 +1,11 @@
-// Components for loader tests, registered in a registry of their own.
+// Components for loader tests, registered in a type registry of their own.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/catalog/component_registry.h"
+#include "engine/reflect/registry.h"
 #include "engine/catalog/text_asset.h"
 #include "engine/core/behaviour.h"
 
@@ -36,10 +36,29 @@ struct Marker : engine::Component {
     std::string tag;
 };
 
-inline engine::catalog::ComponentRegistry& TestTypes() {
-    static engine::catalog::ComponentRegistry r = [] {
-        engine::catalog::ComponentRegistry reg;
-        reg.Register<Spinner>("Spinner")
+// The shapes of field that level components carry: a collider-like component, lists of references to
+// it, assets, and lists of assets and of plain values.
+struct Box : engine::Component {
+    engine::Vector3 size{1, 1, 1};
+};
+struct Level : engine::Behaviour {
+    std::shared_ptr<engine::TextAsset> shape;
+    std::vector<engine::Ref<Box>> checkBoxes;
+    std::vector<std::shared_ptr<engine::TextAsset>> notes;
+    std::vector<float> weights;
+    std::vector<std::string> names;
+    int boxesSetCount = 0;
+    const std::vector<engine::Ref<Box>>& Boxes() const { return checkBoxes; }
+    void SetBoxes(std::vector<engine::Ref<Box>> b) {
+        checkBoxes = std::move(b);
+        ++boxesSetCount;
+    }
+};
+
+inline const engine::reflect::Registry& TestTypes() {
+    static engine::reflect::Registry r;
+    static const bool registered = [] {
+        r.Class<Spinner>("Spinner")
             .Field("speed", &Spinner::speed)
             .Field("turns", &Spinner::turns)
             .Field("loud", &Spinner::loud)
@@ -51,9 +70,17 @@ inline engine::catalog::ComponentRegistry& TestTypes() {
             .Field("pivot", &Spinner::pivot)
             .Field("note", &Spinner::note)
             .Field("friends", &Spinner::friends);
-        reg.Register<Marker>("Marker").Field("tag", &Marker::tag);
-        return reg;
+        r.Class<Marker>("Marker").Field("tag", &Marker::tag);
+        r.Class<Box>("Box").Field("size", &Box::size);
+        r.Class<Level>("Level")
+            .Field("shape", &Level::shape)
+            .Property("checkBoxes", &Level::Boxes, &Level::SetBoxes)
+            .Field("notes", &Level::notes)
+            .Field("weights", &Level::weights)
+            .Field("names", &Level::names);
+        return true;
     }();
+    (void)registered;
     return r;
 }
 

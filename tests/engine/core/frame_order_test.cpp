@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "recorder.h"
@@ -154,4 +158,74 @@ TEST(FrameOrder, ClockAndSmoothedFrameTime) {
     EXPECT_EQ(e.time().frameCount, 3u);
     EXPECT_NEAR(e.time().time, 0.25, 1e-6);
     EXPECT_NEAR(e.time().unscaledTime, 0.5, 1e-6);
+}
+
+// Activation changes made by one behaviour's Update reach the rest of the frame at once: a pass calls
+// a behaviour when it is awake, enabled, active in the hierarchy, not marked and (but for Start)
+// started at the moment its turn comes. The actor runs `change` in its Update of the second frame;
+// the journal holds what "x" (on a child of "parent") received in that frame and the next.
+TEST(FrameOrder, ActivationChangesDuringUpdateApplyToTheRestOfTheFrame) {
+    struct Actor : Behaviour {
+        std::function<void()> change;
+        int frame = 0;
+        void Update() override {
+            if (++frame == 2 && change) change();
+        }
+    };
+    // How x begins: running, disabled as soon as it is added, disabled after the first frame, or on a
+    // child of an inactive parent.
+    enum Start { Running, DisabledAtAdd, DisabledLater, ParentInactive };
+    struct Case {
+        const char* what;
+        bool actorFirst;  // the actor's turn comes before x's
+        Start start;
+        std::function<void(Recorder* x, GameObject* parent)> change;
+        std::vector<std::string> second, third;
+    };
+    auto disable = [](Recorder* x, GameObject*) { x->SetEnabled(false); };
+    auto enable = [](Recorder* x, GameObject*) { x->SetEnabled(true); };
+    auto deactivateParent = [](Recorder*, GameObject* p) { p->SetActive(false); };
+    auto activateParent = [](Recorder*, GameObject* p) { p->SetActive(true); };
+    auto destroy = [](Recorder* x, GameObject*) { Destroy(x->gameObject()); };
+    auto moveUnderInactive = [](Recorder* x, GameObject*) {
+        GameObject* shelf = GameObject::Create("shelf");
+        shelf->SetActive(false);
+        x->transform()->SetParent(shelf->transform());
+    };
+    using Notes = std::vector<std::string>;
+    const Notes none, runs = {"x.Update", "x.LateUpdate"}, starts = {"x.Start", "x.Update", "x.LateUpdate"};
+    const Notes enabledAndRuns = {"x.OnEnable", "x.Update", "x.LateUpdate"},
+                awakeAndEnabled = {"x.Awake", "x.OnEnable"};
+    const std::vector<Case> cases = {
+        {"disabled before its turn", true, Running, disable, {"x.OnDisable"}, none},
+        {"disabled after its turn", false, Running, disable, {"x.Update", "x.OnDisable"}, none},
+        {"parent deactivated", true, Running, deactivateParent, {"x.OnDisable"}, none},
+        {"moved under an inactive object", true, Running, moveUnderInactive, {"x.OnDisable"}, none},
+        {"destroyed", true, Running, destroy, {"x.OnDisable", "x.OnDestroy"}, none},
+        {"re-enabled before its turn", true, DisabledLater, enable, enabledAndRuns, runs},
+        {"re-enabled after its turn", false, DisabledLater, enable, {"x.OnEnable", "x.LateUpdate"}, runs},
+        {"enabled before it ever started", true, DisabledAtAdd, enable, {"x.OnEnable"}, starts},
+        {"parent activated before x woke", true, ParentInactive, activateParent, awakeAndEnabled, starts},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        e.time().fixedDeltaTime = 0;
+        GameObject* parent = GameObject::Create("parent");
+        GameObject* xo = GameObject::Create("x");
+        xo->transform()->SetParent(parent->transform());
+        Actor* actor = c.actorFirst ? GameObject::Create("actor")->AddComponent<Actor>() : nullptr;
+        if (c.start == ParentInactive) parent->SetActive(false);
+        Recorder* x = xo->AddComponent<Recorder>("x");
+        if (c.start == DisabledAtAdd) x->SetEnabled(false);
+        if (!actor) actor = GameObject::Create("actor")->AddComponent<Actor>();
+        actor->change = [&] { c.change(x, parent); };
+        e.Step(0.01f);
+        if (c.start == DisabledLater) x->SetEnabled(false);
+        Journal().clear();
+        e.Step(0.01f);
+        EXPECT_EQ(Journal(), c.second) << c.what;
+        Journal().clear();
+        e.Step(0.01f);
+        EXPECT_EQ(Journal(), c.third) << c.what;
+    }
 }

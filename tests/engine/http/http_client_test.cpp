@@ -116,7 +116,7 @@ TEST_F(HttpClientTest, OutcomesMapToResultKinds) {
         {"not HTTP", Fault{FaultKind::Garbage, 0, {}}, Result::DataProcessingError, Failure::Unreadable, 0},
         {"slow but in time", Fault{FaultKind::Delay, 0, 50ms}, Result::Success, Failure::None, 200},
         // A captive portal's page is a success as far as the transport goes; its reader must judge it.
-        {"portal page", Fault{FaultKind::Portal}, Result::Success, Failure::None, 200},
+        {"portal page", Fault{FaultKind::NotJson}, Result::Success, Failure::None, 200},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

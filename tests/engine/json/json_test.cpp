@@ -44,6 +44,36 @@ TEST(Json, RefusesBrokenTextTrailingGarbageAndHostileNesting) {
     EXPECT_THROW(Value::Parse(std::string(100000, '[')), ParseError);
 }
 
+TEST(Json, TheWholeTextIsReadNulBytesIncluded) {
+    using namespace std::string_literals;
+    for (const std::string& bad : {"[1]\0garbage"s, "123\0"s, "{}\0"s, "\0"s, "\"a\0b\""s})
+        EXPECT_THROW(Value::Parse(bad), ParseError) << bad.size();
+    try {
+        Value::Parse("[1]\0x"s);
+        ADD_FAILURE() << "parsed";
+    } catch (const ParseError& e) {
+        EXPECT_EQ(e.offset(), 3u);
+        EXPECT_NE(e.reason().find("NUL"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Value::Parse(R"("a\u0000b")").AsString(), "a\0b"s) << "an escaped NUL is a character";
+}
+
+TEST(Json, ErrorsSayWhereByLineAndColumnAndReadersChooseTheirDepth) {
+    try {
+        Value::Parse("{\n  \"a\": 1,\n  \"b\": }");
+        ADD_FAILURE() << "parsed";
+    } catch (const ParseError& e) {
+        EXPECT_EQ(e.line(), 3u);
+        EXPECT_EQ(e.column(), 8u);
+        EXPECT_EQ(e.Where(), "line 3, column 8");
+        EXPECT_NE(std::string(e.what()).find("line 3, column 8"), std::string::npos) << e.what();
+    }
+    engine::json::ReadOptions shallow;
+    shallow.maxDepth = 3;
+    EXPECT_NO_THROW(Value::Parse("[[[1]]]", shallow));
+    EXPECT_THROW(Value::Parse("[[[[1]]]]", shallow), ParseError);
+}
+
 TEST(Json, NumbersReadAsTheNearestValueOfTheirKind) {
     struct {
         const char* text;

@@ -12,7 +12,6 @@
 #include "engine/core/engine.h"
 #include "engine/lua/bind/bind_core.h"
 #include "engine/lua/env.h"
-#include "engine/lua/json.h"
 #include "engine/lua/stack.h"
 #include "test_types.h"
 
@@ -22,7 +21,6 @@ protected:
         engine::lua::RegisterEngineCore();
         vok_test::RegisterTestTypes();
         env = std::make_unique<engine::lua::Env>();
-        env->AddBuiltin("rapidjson", &engine::lua::OpenRapidJson);
         L = env->state();
     }
     void TearDown() override { ExpectStacksAtRest("at the end of the test"); }

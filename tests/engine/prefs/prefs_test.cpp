@@ -329,31 +329,33 @@ TEST_F(PrefsTest, ALockedFileIsKeptAndWrittenOnceItIsFree) {
         ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
 
-        engine::log::Capture cap;
-        Prefs p(File(), std::chrono::milliseconds(50));
-        EXPECT_FALSE(p.MovedAside().has_value());
-        EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), c.readable ? 0.3f : 1.0f);
-        p.SetFloat("effectVolume", 0.5f);
-        p.SetString("name", "Zoë");
-        EXPECT_FLOAT_EQ(p.GetFloat("effectVolume", 1.0f), 0.5f) << "kept, not lost";
-        EXPECT_EQ(p.GetString("name"), "Zoë");
-        EXPECT_EQ(p.Unsaved(), 2u);
-        EXPECT_TRUE(cap.Contains(Level::Warning, "kept in memory") ||
-                    cap.Contains(Level::Error, "in memory"));
-        p.Poll();
-        EXPECT_FALSE(p.Flush()) << "still locked";
-
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-        if (c.readable) {
-            EXPECT_TRUE(p.Flush());
-        } else {
-            // Without a Flush: the next frame after the retry interval writes them.
-            std::this_thread::sleep_for(Prefs::kRetryInterval + std::chrono::milliseconds(50));
+        {
+            engine::log::Capture cap;
+            Prefs p(File(), std::chrono::milliseconds(50));
+            EXPECT_FALSE(p.MovedAside().has_value());
+            EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), c.readable ? 0.3f : 1.0f);
+            p.SetFloat("effectVolume", 0.5f);
+            p.SetString("name", "Zoë");
+            EXPECT_FLOAT_EQ(p.GetFloat("effectVolume", 1.0f), 0.5f) << "kept, not lost";
+            EXPECT_EQ(p.GetString("name"), "Zoë");
+            EXPECT_EQ(p.Unsaved(), 2u);
+            EXPECT_TRUE(cap.Contains(Level::Warning, "kept in memory") ||
+                        cap.Contains(Level::Error, "in memory"));
             p.Poll();
+            EXPECT_FALSE(p.Flush()) << "still locked";
+
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            if (c.readable) {
+                EXPECT_TRUE(p.Flush());
+            } else {
+                // Without a Flush: the next frame after the retry interval writes them.
+                std::this_thread::sleep_for(Prefs::kRetryInterval + std::chrono::milliseconds(50));
+                p.Poll();
+            }
+            EXPECT_TRUE(p.Persistent());
+            EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 0.3f) << "the file's own settings are there again";
         }
-        EXPECT_TRUE(p.Persistent());
-        EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 0.3f) << "the file's own settings are there again";
         Prefs again(File());
         EXPECT_FLOAT_EQ(again.GetFloat("bgmVolume", 1.0f), 0.3f);
         EXPECT_FLOAT_EQ(again.GetFloat("effectVolume", 1.0f), 0.5f);

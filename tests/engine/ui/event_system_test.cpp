@@ -1,6 +1,10 @@
 // Ray casts of the user interface, pointer-over, pressing, clicking and selection.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/platform/raw_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -22,7 +26,9 @@ protected:
     Image* AddImage(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size = {100, 100}) {
         auto* go = Child(parent, name, pos, size);
         auto* rt = go->GetComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
         return go->AddComponent<Image>();
     }
     std::vector<std::string> HitNames(Vector2 at) {
@@ -63,7 +69,7 @@ TEST_F(EventSystemTest, RaycastListsTargetsFrontMostFirstAcrossCanvases) {
     EXPECT_TRUE(HitNames(Px(400, 400)).empty());
 
     // Only what the user can see and what asks to be hit takes part.
-    GameObject::Find("Front")->GetComponent<Image>()->raycastTarget = false;
+    GameObject::Find("Front")->GetComponent<Image>()->SetRaycastTarget(false);
     mid->gameObject()->SetActive(false);  // hides MidChild too
     overlay->SetEnabled(false);
     EXPECT_EQ(HitNames(Px(75, 75)), (std::vector<std::string>{"Back"}));
@@ -71,6 +77,48 @@ TEST_F(EventSystemTest, RaycastListsTargetsFrontMostFirstAcrossCanvases) {
     // Results are reused, not appended to.
     HitNames(Px(75, 75));
     EXPECT_EQ(results.size(), 1u);
+}
+
+// The targets of a canvas are kept between casts: each change must show in the next cast.
+TEST_F(EventSystemTest, RaycastTargetsFollowChangesMadeAfterACast) {
+    Image* back = AddImage(canvasObject, "Back", {0, 0}, {300, 300});
+    Image* front = AddImage(canvasObject, "Front", {60, 60});
+    GameObject* holder = Child(canvasObject, "Holder", {0, 0}, {0, 0});
+    auto* holderRect = holder->GetComponent<RectTransform>();
+    holderRect->SetAnchorMin({0, 0});
+    holderRect->SetAnchorMax({0, 0});
+    holderRect->SetPivot({0, 0});
+    holderRect->SetAnchoredPosition({500, 500});
+    Image* stray = nullptr;
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Names hits;  // at (75, 75)
+    };
+    const Case cases[] = {
+        {"as built", [] {}, {"Front", "Back"}},
+        {"added", [&] { stray = AddImage(canvasObject, "Stray", {70, 70}); }, {"Stray", "Front", "Back"}},
+        {"sibling order", [&] { stray->transform()->SetAsFirstSibling(); }, {"Front", "Back", "Stray"}},
+        {"moved away", [&] { stray->rectTransform()->SetAnchoredPosition({400, 400}); }, {"Front", "Back"}},
+        {"moved back", [&] { stray->rectTransform()->SetAnchoredPosition({70, 70}); }, {"Front", "Back", "Stray"}},
+        {"reparented far off", [&] { front->transform()->SetParent(holder->transform(), false); },
+         {"Back", "Stray"}},
+        {"parent moved under the pointer", [&] { holderRect->SetAnchoredPosition({0, 0}); },
+         {"Front", "Back", "Stray"}},
+        {"disabled", [&] { back->SetEnabled(false); }, {"Front", "Stray"}},
+        {"enabled", [&] { back->SetEnabled(true); }, {"Front", "Back", "Stray"}},
+        {"no longer a target", [&] { front->SetRaycastTarget(false); }, {"Back", "Stray"}},
+        {"a target again", [&] { front->SetRaycastTarget(true); }, {"Front", "Back", "Stray"}},
+        {"marked for destruction", [&] { engine.Destroy(stray->gameObject()); }, {"Front", "Back"}},
+        {"destroyed", [&] { engine.Step(1 / 60.0f); }, {"Front", "Back"}},
+        {"parent deactivated", [&] { holder->SetActive(false); }, {"Back"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(HitNames(Px(75, 75)), c.hits);
+    }
 }
 
 TEST_F(EventSystemTest, PointerOverFollowsTargetsAndClaimsByOverlays) {

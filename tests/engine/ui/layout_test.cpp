@@ -1,6 +1,9 @@
 // Canvas scaling and rectangle layout in canvas units and screen pixels.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -55,11 +58,11 @@ TEST_F(LayoutTest, AnchorsPivotAndSizeOffsetPlaceTheRectangle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.expected.x << "," << c.expected.y);
-        rt->anchorMin = c.anchorMin;
-        rt->anchorMax = c.anchorMax;
-        rt->pivot = c.pivot;
-        rt->anchoredPosition = c.pos;
-        rt->sizeDelta = c.size;
+        rt->SetAnchorMin(c.anchorMin);
+        rt->SetAnchorMax(c.anchorMax);
+        rt->SetPivot(c.pivot);
+        rt->SetAnchoredPosition(c.pos);
+        rt->SetSizeDelta(c.size);
         const UIRect r = rt->canvasRect();
         EXPECT_NEAR(r.x, c.expected.x, 1e-2f);
         EXPECT_NEAR(r.y, c.expected.y, 1e-2f);
@@ -73,7 +76,9 @@ TEST_F(LayoutTest, AnchorsPivotAndSizeOffsetPlaceTheRectangle) {
 TEST_F(LayoutTest, ChildrenFollowTheirParentsRectangleAndScale) {
     GameObject* panel = Child(canvasObject, "Panel", {0, 0}, {400, 200});
     auto* prt = panel->GetComponent<RectTransform>();
-    prt->anchorMin = prt->anchorMax = prt->pivot = {0, 0};
+    prt->SetAnchorMin({0, 0});
+    prt->SetAnchorMax({0, 0});
+    prt->SetPivot({0, 0});
     auto* child = Child(panel, "Child", {0, 0}, {0, 0})->GetComponent<RectTransform>();
     child->StretchToParent();
     EXPECT_EQ(child->canvasRect(), (UIRect{0, 0, 400, 200}));
@@ -84,6 +89,70 @@ TEST_F(LayoutTest, ChildrenFollowTheirParentsRectangleAndScale) {
     canvasObject->transform()->SetLocalScale({3, 3, 3});
     EXPECT_EQ(child->canvasRect(), (UIRect{0, 0, 200, 400}));
     EXPECT_EQ(child->canvas(), canvas);
+}
+
+// Rectangles are cached, so each change that moves one must reach it at the next read: the read
+// after the change equals the read of the same layout built afresh under a canvas of its own.
+TEST_F(LayoutTest, ARectangleReadAfterAChangeMatchesTheSameLayoutBuiltAfresh) {
+    struct Tree {
+        Canvas* canvas;
+        RectTransform *panel, *mid, *leaf, *other;
+    };
+    auto build = [&](const std::string& name) {
+        GameObject* root = scene->CreateGameObject(name);
+        Tree t{root->AddComponent<Canvas>(), nullptr, nullptr, nullptr, nullptr};
+        t.panel = Child(root, "Panel", {-100, 50}, {400, 300})->GetComponent<RectTransform>();
+        t.mid = Child(t.panel->gameObject(), "Mid", {10, -20}, {200, 100})->GetComponent<RectTransform>();
+        t.mid->SetAnchorMin({0, 0});  // at the panel's corner, so the panel's size moves it
+        t.mid->SetAnchorMax({0, 0});
+        t.leaf = Child(t.mid->gameObject(), "Leaf", {5, 5}, {50, 40})->GetComponent<RectTransform>();
+        t.other = Child(root, "Other", {150, -300}, {120, 120})->GetComponent<RectTransform>();
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Tree&)> change;
+    };
+    const Case cases[] = {
+        {"position of an ancestor", [](Tree& t) { t.panel->SetAnchoredPosition({30, 40}); }},
+        {"size of an ancestor", [](Tree& t) { t.panel->SetSizeDelta({600, 100}); }},
+        {"anchors", [](Tree& t) {
+             t.leaf->SetAnchorMin({0, 0});
+             t.leaf->SetAnchorMax({1, 0.5f});
+         }},
+        {"pivot of an ancestor", [](Tree& t) { t.mid->SetPivot({0, 1}); }},
+        {"scale of an ancestor", [](Tree& t) { t.panel->transform()->SetLocalScale({2, 0.5f, 1}); }},
+        {"new parent", [](Tree& t) { t.mid->transform()->SetParent(t.other->transform(), false); }},
+        {"stretched", [](Tree& t) { t.leaf->StretchToParent(); }},
+        {"screen size", [](Tree&) { Screen::SetSize(720, 1600); }},
+        {"canvas reference", [](Tree& t) { t.canvas->referenceResolution = {1000, 1000}; }},
+        {"canvas match", [](Tree& t) {
+             t.canvas->screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+             t.canvas->matchWidthOrHeight = 0.3f;
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen::SetSize(1080, 2340);
+        Tree cached = build("Cached" + std::to_string(n));
+        (void)cached.leaf->screenRect();  // fills every cache on the path
+        (void)cached.other->screenRect();
+        c.change(cached);
+        // Read before building the other tree, whose new objects would refresh every cache.
+        const UIRect screen = cached.leaf->screenRect(), local = cached.leaf->rect();
+        const UIRect mid = cached.mid->canvasRect();
+        EXPECT_EQ(cached.leaf->parentRect(), cached.mid);
+        EXPECT_EQ(cached.leaf->canvas(), cached.canvas);
+        Tree fresh = build("Fresh" + std::to_string(n++));
+        c.change(fresh);
+        EXPECT_EQ(screen, fresh.leaf->screenRect());
+        EXPECT_EQ(local, fresh.leaf->rect());
+        EXPECT_EQ(mid, fresh.mid->canvasRect());
+        engine.Destroy(cached.canvas->gameObject());
+        engine.Destroy(fresh.canvas->gameObject());
+        engine.Step(1 / 60.0f);
+    }
 }
 
 TEST_F(LayoutTest, FilledImageRevealsItsFractionAndBadAmountsClamp) {

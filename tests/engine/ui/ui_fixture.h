@@ -29,8 +29,8 @@ protected:
         GameObject* go = scene->CreateGameObject(name);
         go->transform()->SetParent(parent->transform(), false);
         auto* rt = go->GetOrAddComponent<RectTransform>();
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta(size);
         return go;
     }
 

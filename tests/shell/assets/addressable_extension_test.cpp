@@ -32,14 +32,14 @@ struct AddressableHelpers : ::testing::Test, testing_assets::Boot {
 
 TEST_F(AddressableHelpers, PreloadsOneKeyAtATimeNewestRequestFirst) {
     AddressableExtension::PreloadObject("letters/a");
-    EXPECT_EQ(launcher->curKey, "letters/a");
+    EXPECT_EQ(services.curKey, "letters/a");
     EXPECT_TRUE(AddressableExtension::PreloadRunning());
     AddressableExtension::PreloadObject("letters/b");
     AddressableExtension::PreloadObject("letters/c");
-    std::vector<std::string> order{launcher->curKey};
+    std::vector<std::string> order{services.curKey};
     ASSERT_TRUE(Pump([&] {
-        if (launcher->curKey != order.back()) order.push_back(launcher->curKey);
-        return launcher->curKey.empty();
+        if (services.curKey != order.back()) order.push_back(services.curKey);
+        return services.curKey.empty();
     }));
     EXPECT_EQ(order, (std::vector<std::string>{"letters/a", "letters/c", "letters/b", ""}));
     EXPECT_EQ(catalog->LoadedAssetCount(), 3u);  // preloaded assets stay loaded
@@ -49,29 +49,29 @@ TEST_F(AddressableHelpers, PreloadsOneKeyAtATimeNewestRequestFirst) {
 TEST_F(AddressableHelpers, PreloadWaitsUntilTheLastForegroundOperationCompletes) {
     auto first = AddressableExtension::LoadObject("letters/a", nullptr);
     auto second = AddressableExtension::InstantiateObject("prefabs/thing", {}, {1, 0, 0, 0}, nullptr);
-    EXPECT_EQ(launcher->addressTask, 2);
+    EXPECT_EQ(services.addressTask, 2);
     AddressableExtension::PreloadObject("letters/b");
-    EXPECT_EQ(launcher->curKey, "letters/b");
+    EXPECT_EQ(services.curKey, "letters/b");
     EXPECT_FALSE(AddressableExtension::PreloadRunning());  // waiting, not loading
     // Seen right after each operation's own completion step.
     std::vector<std::pair<int, bool>> seen;
     auto look = [&](AsyncOperationHandle) {
-        seen.emplace_back(launcher->addressTask, AddressableExtension::PreloadRunning());
+        seen.emplace_back(services.addressTask, AddressableExtension::PreloadRunning());
     };
     first.Completed(look);
     second.Completed(look);
     ASSERT_TRUE(Pump([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[0], std::make_pair(1, false));
     EXPECT_EQ(seen[1], std::make_pair(0, true));
-    ASSERT_TRUE(Pump([&] { return launcher->curKey.empty(); }));
+    ASSERT_TRUE(Pump([&] { return services.curKey.empty(); }));
     // A preload requested while one runs is only pushed, and a foreground completion meanwhile starts no
     // second load of the running key.
     AddressableExtension::PreloadObject("letters/c");
     auto third = AddressableExtension::LoadObject("letters/a", nullptr);
     AddressableExtension::PreloadObject("letters/b");
-    EXPECT_EQ(launcher->preloadQueue.size(), 1u);
-    ASSERT_TRUE(Pump([&] { return launcher->curKey.empty() && launcher->addressTask == 0; }));
-    EXPECT_TRUE(launcher->preloadQueue.empty());
+    EXPECT_EQ(services.preloadQueue.size(), 1u);
+    ASSERT_TRUE(Pump([&] { return services.curKey.empty() && services.addressTask == 0; }));
+    EXPECT_TRUE(services.preloadQueue.empty());
 }
 
 TEST_F(AddressableHelpers, LabelCallsBackOncePerAssetAndInstantiateReportsItsResult) {
@@ -83,7 +83,7 @@ TEST_F(AddressableHelpers, LabelCallsBackOncePerAssetAndInstantiateReportsItsRes
     ASSERT_TRUE(Pump([&] { return h.IsDone(); }));
     engine.Step(0.016f);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(launcher->addressTask, 0);
+    EXPECT_EQ(services.addressTask, 0);
 
     std::vector<engine::Object*> got;
     auto ok = AddressableExtension::InstantiateObject("prefabs/thing", {1, 2, 3}, {1, 0, 0, 0},
@@ -92,7 +92,7 @@ TEST_F(AddressableHelpers, LabelCallsBackOncePerAssetAndInstantiateReportsItsRes
                                                        [&](engine::Object* o) { got.push_back(o); });
     auto quiet = AddressableExtension::InstantiateObject("prefabs/thing", {}, {1, 0, 0, 0}, nullptr);
     ASSERT_TRUE(Pump([&] { return ok.IsDone() && bad.IsDone() && quiet.IsDone(); }));
-    EXPECT_EQ(launcher->addressTask, 0);  // the one without a callback uncounted too
+    EXPECT_EQ(services.addressTask, 0);  // the one without a callback uncounted too
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(std::count(got.begin(), got.end(), nullptr), 1);
     EXPECT_EQ(got[0] ? got[0] : got[1], ok.Result());

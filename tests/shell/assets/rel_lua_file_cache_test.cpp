@@ -100,6 +100,7 @@ TEST_F(ReleaseScripts, FirstOfTwoNamesWinsNonTextGivesNothingAndAFailedLoadStill
     WriteText(dir / "game2/x.txt", "x");
     PackInto(dir / "game2", dir / "out2", dir / "key");
     co.builtinDir = dir / "out2";
+    catalog.reset();  // one catalog lives at a time
     catalog = std::make_unique<engine::catalog::AssetCatalog>(co);
     bool done2 = false;
     auto other = RelLuaFileCache::Create("", [&] { done2 = true; });

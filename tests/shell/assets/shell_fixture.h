@@ -1,4 +1,4 @@
-// A boot component with a device bridge stub, for the asset helpers' tests.
+// The shell's services with a device bridge stub, for the asset helpers' tests.
 #pragma once
 
 #include <map>
@@ -6,9 +6,8 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/core/game_object.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/base_devices.h"
+#include "tests/shell/services/test_services.h"
 
 namespace testing_assets {
 
@@ -33,12 +32,8 @@ struct Boot {
     engine::Engine engine;
     engine::Scene* scene = engine.CreateScene("Start");
     StubDevices devices;
-    Launcher* launcher = nullptr;
-    Boot() {
-        auto* go = engine::GameObject::Create("Launcher", scene);
-        launcher = go->AddComponent<Launcher>();
-        launcher->devices = &devices;
-    }
+    TestServices services;
+    Boot() { services.devices = &devices; }
 };
 
 }  // namespace testing_assets

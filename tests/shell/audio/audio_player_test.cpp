@@ -302,8 +302,10 @@ TEST_F(AudioPlayerTest, VolumesAreStoredAsGivenAndReachRegisteredEffectsAtOnce) 
     EXPECT_FLOAT_EQ(p->EffectVolume(), 1.5f);
     EXPECT_FLOAT_EQ(Effect(playing)->volume(), 1.0f);
 
-    // Written through to the file: another connection reads them back.
-    engine::Prefs other(prefs_->File());
+    // Written through to the file: a store opened afresh on it reads them back.
+    const auto file = prefs_->File();
+    prefs_.reset();
+    engine::Prefs other(file);
     EXPECT_FLOAT_EQ(other.GetFloat("effectVolume", 1.0f), 1.5f);
     EXPECT_FLOAT_EQ(other.GetFloat("bgmVolume", 1.0f), 0.25f);
 }

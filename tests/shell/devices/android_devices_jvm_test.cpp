@@ -10,10 +10,10 @@
 #include "engine/core/log.h"
 #include "engine/java/host_messages.h"
 #include "engine/java/java.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/android_devices.h"
 #include "shell/devices/host_mode.h"
 #include "tests/engine/java/test_jvm.h"
+#include "tests/shell/services/test_services.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ protected:
         e.AddSubsystem(&dispatcher);
         e.CreateScene("Start");
         bootObject = engine::GameObject::Create("Launcher");
-        launcher = bootObject->AddComponent<Launcher>();
     }
     void TearDown() override { e.RemoveSubsystem(&dispatcher); }
 
@@ -48,7 +47,7 @@ protected:
     engine::Engine e;
     engine::java::HostMessageDispatcher dispatcher;
     engine::GameObject* bootObject = nullptr;
-    Launcher* launcher = nullptr;
+    TestServices services;
 };
 
 TEST_F(AndroidDevicesJvm, ListsTheHostsDeviceInformationWithoutLoggingTheKey) {
@@ -93,7 +92,7 @@ TEST_F(AndroidDevicesJvm, HostEventsReachTheScriptsOnlyAfterTheTakeover) {
                              std::string(R"({"function":"callNativeVideo","params":{"result":"fail"}})")));
 
     std::vector<std::string> got;
-    launcher->_LuaFuncDevicesEvent = [&](const std::string& t) { got.push_back(t); };
+    services.devicesEvent = [&](const std::string& t) { got.push_back(t); };
     d->CallNativeAsync("navigateProfile", "");
     ASSERT_TRUE(testjvm::PumpUntil(e, [&] { return !got.empty(); }));
     EXPECT_EQ(

@@ -10,9 +10,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/java/host_messages.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/device_info.h"
 #include "tests/shell/devices/scripted_host.h"
+#include "tests/shell/services/test_services.h"
 
 namespace {
 
@@ -160,14 +160,13 @@ TEST_F(AndroidDevicesTest, HostEventsAreDroppedUntilTheScriptsPublishDevicesEven
     HostSends("{\"function\":\"a\"}");  // no boot component at all
     EXPECT_EQ(cap.Texts(), (std::vector<std::string>{"RoroCall{\"function\":\"a\"}", "RoroCallFalseFalse"}));
 
-    auto* launcher = boot->AddComponent<Launcher>();
-    ASSERT_EQ(Launcher::Instance, launcher);
+    auto services = std::make_unique<TestServices>();
     cap.Clear();
     HostSends("{\"function\":\"b\"}");  // booted, scripts not yet up
     EXPECT_EQ(cap.Texts(), (std::vector<std::string>{"RoroCall{\"function\":\"b\"}", "RoroCallTrueFalse"}));
 
     std::vector<std::string> got;
-    launcher->_LuaFuncDevicesEvent = [&](const std::string& t) { got.push_back(t); };
+    services->devicesEvent = [&](const std::string& t) { got.push_back(t); };
     cap.Clear();
     const std::string event = "{\"function\":\"callNativeVideo\",\"params\":{\"result\":\"fail\"}}";
     HostSends(event);

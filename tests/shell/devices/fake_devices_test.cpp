@@ -14,10 +14,10 @@
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
 #include "engine/ui/button.h"
-#include "shell/boot/launcher.h"
 #include "shell/devices/device_info.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
+#include "tests/shell/services/test_services.h"
 #include "tests/tools/devserver/test_server.h"
 
 namespace {
@@ -29,19 +29,17 @@ protected:
     void SetUp() override {
         e.CreateScene("Start");
         bootObject = engine::GameObject::Create("Launcher");
-        launcher = bootObject->AddComponent<Launcher>();
         canned = bootObject->AddComponent<LocalNetData>();
-        launcher->LocalNetData = canned;
+        services.cannedResponses = canned;
         engine::GameObject* canvas = engine::GameObject::Create("FakeAdsCanvas");
-        launcher->FakeAdsCanvas = canvas;
+        services.simulatedHostLayer = canvas;
         ads = Child(canvas, "AdsPanel");
         profile = Child(canvas, "ProfilePanel");
         exitButton = Child(profile, "Button_exit")->AddComponent<engine::Button>();
         ads->SetActive(false);
         profile->SetActive(false);
-        launcher->_LuaFuncDevicesEvent = [this](const std::string& t) { events.push_back(t); };
+        services.devicesEvent = [this](const std::string& t) { events.push_back(t); };
     }
-    void TearDown() override { Launcher::NetLogic = nullptr; }
 
     static engine::GameObject* Child(engine::GameObject* parent, const char* name) {
         auto* go = engine::GameObject::Create(name);
@@ -63,7 +61,7 @@ protected:
 
     engine::Engine e;
     engine::GameObject* bootObject = nullptr;
-    Launcher* launcher = nullptr;
+    TestServices services;
     LocalNetData* canned = nullptr;
     engine::GameObject* ads = nullptr;
     engine::GameObject* profile = nullptr;
@@ -119,7 +117,7 @@ TEST_F(FakeDevicesTest, TheProfilePageOpensAndItsExitButtonSendsTheFixedCloseTex
 
     d->CallNativeAsync("hideLoading", "");
     EXPECT_TRUE(cap.Contains("hideLoading"));
-    launcher->_LuaFuncDevicesEvent = nullptr;
+    services.devicesEvent = nullptr;
     d->RoroCall("dropped");  // no handler: nothing happens, nothing is logged
     EXPECT_FALSE(cap.Contains("dropped"));
 }
@@ -128,7 +126,7 @@ TEST_F(FakeDevicesTest, InitNeedsThePanelsAndTheExitButton) {
     canned->Init();
     profile->transform()->GetChild(0)->gameObject()->SetName("Button_close");
     EXPECT_THROW(bootObject->AddComponent<FakeDevices>()->Init(), std::logic_error);
-    launcher->FakeAdsCanvas = nullptr;
+    services.simulatedHostLayer = nullptr;
     EXPECT_THROW(bootObject->AddComponent<FakeDevices>()->Init(), std::logic_error);
 }
 
@@ -151,16 +149,13 @@ protected:
         server = testing_devserver::StartServer();
         e.AddSubsystem(&http);
     }
-    void TearDown() override {
-        e.RemoveSubsystem(&http);
-        FakeDevicesTest::TearDown();
-    }
+    void TearDown() override { e.RemoveSubsystem(&http); }
     // The queue over the bridge's own dictionary, as the boot makes it.
     void MakeQueue(BaseDevices& d) {
         NetSettings s;
         s.testBaseUrl = server->BaseUrl() + "/vantigo";
         net = std::make_unique<NetLogic>(d, http, s);
-        Launcher::NetLogic = net.get();
+        services.requestQueue = net.get();
     }
     // Runs frames in real time until `done` holds or five seconds have passed.
     bool Run(const std::function<bool()>& done) {
@@ -244,36 +239,55 @@ TEST_F(FakeAdvertTest, AFailedCallSendsTheFailEventOnceAndTheQueueHolds) {
     EXPECT_TRUE(net->Held());
 }
 
-TEST_F(FakeAdvertTest, BadAccessKeyOrParamsStopTheAdvertWithThePanelShown) {
-    engine::log::Capture cap;
-    auto* d = Boot({AccessKeyAsset("no-user-part")});
-    MakeQueue(*d);
-    d->CallNativeAsync("callNativeVideo", R"({"position":1})");
-    e.Step(0.6f);
-    EXPECT_TRUE(ads->activeSelf());
-    EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "user part"));
-
-    ads->SetActive(false);
-    d->accessKey = kKey;
-    d->CallNativeAsync("callNativeVideo", R"({"position":"3"})");
-    e.Step(0.6f);
-    EXPECT_TRUE(ads->activeSelf());
-    EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "position"));
-    EXPECT_TRUE(events.empty());
-    EXPECT_EQ(AdvertRequests(), 0u);
-}
-
-TEST_F(FakeAdvertTest, AnAnswerWithoutRedBagSendsNothingAndLeavesThePanelShown) {
-    auto* d = Boot({AccessKeyAsset(kKey)});
-    NetSettings s;
-    // The echo route answers without "result"; the advert path stays behind '#', which is not sent.
-    s.testBaseUrl = server->BaseUrl() + "/vantigo/echo#";
-    net = std::make_unique<NetLogic>(*d, http, s);
-    Launcher::NetLogic = net.get();
-    d->CallNativeAsync("callNativeVideo", R"({"position":1})");
-    ASSERT_TRUE(Run([&] { return !server->Log().empty() && !net->Busy(); }));
-    EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(ads->activeSelf());
+// However the advert fails, its full-screen panel goes and the scripts get the advert-failed event
+// once, so the player is never left under the panel: a key without a user part (no sign), params
+// without a position, an answer without the reward, and a queue that holds an earlier failure
+// (the call would wait for a Retry nobody can reach).
+TEST_F(FakeAdvertTest, EveryFailedAdvertHidesThePanelAndSendsTheFailEvent) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string params;
+        std::string base;  // empty: the dev server's game server
+        bool holdFirst;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"no user part", "no-user-part", R"({"position":1})", "", false, "user part"},
+        {"no position", kKey, R"({"position":"3"})", "", false, "position"},
+        // The echo route answers without "result"; the advert path stays behind '#', which is not sent.
+        {"no reward", kKey, R"({"position":1})", "/vantigo/echo#", false, "redBag"},
+        {"queue held", kKey, R"({"position":1})", "", true, "Retry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::log::Capture cap;
+        events.clear();
+        canned->init = false;  // the store is built once; each case has a key of its own
+        canned->data2.clear();
+        auto* d = Boot({AccessKeyAsset(c.key)});
+        NetSettings s;
+        s.testBaseUrl = server->BaseUrl() + (c.base.empty() ? "/vantigo" : c.base);
+        net = std::make_unique<NetLogic>(*d, http, s);
+        services.requestQueue = net.get();
+        if (c.holdFirst) {
+            server->Inject({devserver::FaultKind::Fail, 500, {}}, 3);
+            net->CallCloudFunction("/game/sync", {}, nullptr, nullptr);
+            ASSERT_TRUE(Run([&] { return net->Held(); }));
+        }
+        server->ClearLog();
+        d->CallNativeAsync("callNativeVideo", c.params);
+        EXPECT_TRUE(ads->activeSelf());
+        ASSERT_TRUE(Run([&] { return !events.empty(); }));
+        for (int i = 0; i < 5; ++i) e.Step(0.02f);
+        EXPECT_EQ(events, (std::vector<std::string>{FakeDevices::kAdvertFailed}));
+        EXPECT_FALSE(ads->activeSelf());
+        EXPECT_TRUE(cap.Contains(engine::log::Level::Error, c.logged));
+        if (c.base.empty()) {
+            EXPECT_EQ(AdvertRequests(), 0u);
+        }
+        e.DestroyImmediate(d);
+    }
 }
 
 }  // namespace

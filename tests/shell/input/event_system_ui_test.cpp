@@ -24,9 +24,11 @@ protected:
         engine::GameObject* panelGo = scene->CreateGameObject("Panel");
         panelGo->transform()->SetParent(canvasGo->transform(), false);
         auto* rt = panelGo->GetOrAddComponent<engine::RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-        rt->anchoredPosition = {0, 0};
-        rt->sizeDelta = {200, 200};
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetAnchoredPosition({0, 0});
+        rt->SetSizeDelta({200, 200});
         panel = panelGo->AddComponent<engine::Image>();
         es = scene->CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
         // The event system follows the same pointer as the input manager.
@@ -60,7 +62,7 @@ TEST_F(EventSystemUiTest, PanelAndSelectionKeepPressesFromTheWorld) {
     EXPECT_EQ(rig.Play({Act::Up, world}), "");
 
     // A target that does not take ray casts is not in the way.
-    panel->raycastTarget = false;
+    panel->SetRaycastTarget(false);
     EXPECT_EQ(rig.Play({Act::Down, onPanel}), "Down");
     EXPECT_EQ(rig.Play({Act::Up, onPanel}), "Click Up");
 }

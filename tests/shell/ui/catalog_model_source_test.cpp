@@ -8,6 +8,7 @@
 #include "engine/catalog/media_types.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/bind/bind_render.h"
 #include "engine/render/mesh_renderer.h"
 #include "shell/ui/catalog_model_source.h"
 #include "shell/ui/show_3d_image.h"
@@ -21,7 +22,10 @@ using namespace testing_catalog;
 
 class CatalogModelSourceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { engine::catalog::RegisterMediaTypes(); }
+    static void SetUpTestSuite() {
+        engine::catalog::RegisterMediaTypes();
+        engine::lua::RegisterEngineRender();  // the prefab names the render components
+    }
 
     void SetUp() override {
         WriteText(dir / "game/content.json", R"({

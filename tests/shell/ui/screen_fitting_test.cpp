@@ -119,15 +119,15 @@ TEST_F(ScreenFittingTest, SafeAreaShortensAndCentresTheRectangle) {
         root->transform()->SetParent(canvasGo->transform(), false);
         auto* rt = root->AddComponent<engine::RectTransform>();
         rt->StretchToParent();
-        rt->sizeDelta.x = 12;  // the horizontal offset is left alone
-        rt->anchoredPosition.x = 5;
+        rt->SetSizeDelta({12, rt->sizeDelta().y});  // the horizontal offset is left alone
+        rt->SetAnchoredPosition({5, rt->anchoredPosition().y});
         ASSERT_NEAR(rt->rect().height, 1800, 1e-3f);
         root->AddComponent<SafeArea>();
         engine.Step(1 / 60.0f);
-        EXPECT_NEAR(rt->sizeDelta.y, c.sizeY, 0.01f);
-        EXPECT_EQ(rt->sizeDelta.x, 12);
-        EXPECT_NEAR(rt->anchoredPosition.y, c.posY, 0.01f);
-        EXPECT_EQ(rt->anchoredPosition.x, 0);
+        EXPECT_NEAR(rt->sizeDelta().y, c.sizeY, 0.01f);
+        EXPECT_EQ(rt->sizeDelta().x, 12);
+        EXPECT_NEAR(rt->anchoredPosition().y, c.posY, 0.01f);
+        EXPECT_EQ(rt->anchoredPosition().x, 0);
         engine.DestroyImmediate(canvasGo);
     }
 }
@@ -138,10 +138,10 @@ TEST_F(ScreenFittingTest, SafeAreaWithoutAScreenOrRectangleLeavesThingsAlone) {
     bare->AddComponent<SafeArea>();
     GameObject* root = scene->CreateGameObject("Root");
     auto* rt = root->AddComponent<engine::RectTransform>();
-    rt->sizeDelta = {7, 8};
+    rt->SetSizeDelta({7, 8});
     root->AddComponent<SafeArea>();
     engine.Step(1 / 60.0f);  // screen size 0
-    EXPECT_EQ(rt->sizeDelta, engine::Vector2(7, 8));
+    EXPECT_EQ(rt->sizeDelta(), engine::Vector2(7, 8));
     EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "SafeArea on Bare"));
 }
 

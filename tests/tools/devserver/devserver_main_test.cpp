@@ -123,10 +123,10 @@ TEST_F(DevServerProcess, ServesTheContractAdminFaultsAndContent) {
 // Faults queued on the command line wait for their path; the counters see every request, faulted or not.
 TEST_F(DevServerProcess, FaultsFromTheCommandLineAndTheCounters) {
     ASSERT_NO_FATAL_FAILURE(
-        Launch({"--fault", "fail?status=503&path=/vantigo/game/message", "--fault", "portal"}));
+        Launch({"--fault", "fail?status=503&path=/vantigo/game/message", "--fault", "notjson"}));
     Response r = Run(Method::Post, "/vantigo/game/config");
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.text.rfind("<!DOCTYPE html>", 0), 0u) << "the portal meets the first request";
+    EXPECT_EQ(r.text.rfind("<!DOCTYPE html>", 0), 0u) << "the captive portal's page meets the first request";
     EXPECT_EQ(Run(Method::Post, "/vantigo/game/message").status, 503);
     EXPECT_EQ(Run(Method::Post, "/vantigo/game/message").status, 200);
     EXPECT_EQ(Run(Method::Post, "/__admin/nosuchfault").status, 404);

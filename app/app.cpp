@@ -1,0 +1,280 @@
+#include "app/app.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "app/boot_watch.h"
+#include "app/main_loop.h"
+#include "engine/anim/anim_assets.h"
+#include "app/quit_signals.h"
+#include "engine/audio/audio_device.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/media_types.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/window_source.h"
+#include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_system.h"
+#include "shell/assets/addressable_url.h"
+#include "shell/boot/launcher.h"
+#include "shell/script/lua_script_mgr.h"
+#include "shell/script/script.h"
+#include "shell/script/text_file_cache.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How long the boot's frames may run unpaced; a boot on loopback takes a small part of it.
+constexpr auto kBootSprintLimit = std::chrono::seconds(2);
+
+fs::path DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "vok";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "vok";
+    return fs::temp_directory_path() / "vok";
+}
+
+// The data folder, made if need be, with the log written into it from here on. A log file that
+// cannot be opened (a read-only folder, a full disk, a folder in its place) is no reason not to play:
+// the run goes on with the console log alone and says so.
+fs::path OpenDataFolder(const AppOptions& o) {
+    fs::path data = o.data.empty() ? DefaultDataDir() : fs::path(o.data);
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (ec) engine::log::Warning("cannot make the data folder " + data.string() + ": " + ec.message());
+    try {
+        engine::log::SetFile(data / "vok.log");
+    } catch (const std::exception& e) {
+        engine::log::Warning("cannot open the log file " + (data / "vok.log").string() + " (" + e.what() +
+                             "); logging to the console only");
+    }
+    return data;
+}
+
+AppConfig LoadConfig(const AppOptions& o) {
+    return o.config.empty() ? AppConfig() : AppConfig::Load(o.config);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Why files cannot be written into `dir` (made when missing), or nothing when they can.
+std::optional<std::string> UnwritableFolder(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return ec.message();
+    const fs::path probe = dir / ".write-check";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        if (!out.flush()) return std::string("a file cannot be written there");
+    }
+    fs::remove(probe, ec);
+    return std::nullopt;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+App::App(const AppOptions& options)
+    : options_(options),
+      data_(OpenDataFolder(options)),
+      config_(LoadConfig(options)),
+      hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
+    timeline_.Add("engine, physics world, HTTP client", coreStart_, BootTimeline::Clock::now());
+    timeline_.Time("window and GL", [this] { OpenWindow(); });
+    timeline_.Time("audio and settings store", [this] { OpenSound(); });
+    timeline_.Time("catalog", [this] { OpenContent(); });
+    timeline_.Time("host", [this] { StartHost(); });
+    timeline_.Time("start scene", [this] { Boot(); });
+}
+
+App::~App() {
+    quit_signals::SetScripts(nullptr);  // the script host goes with the scene
+    core_.Shutdown();
+    // The engine outlives what follows; it must not step a subsystem that is gone.
+    engine::Engine& e = core_.engine();
+    if (audio_) e.RemoveSubsystem(audio_.get());
+    if (input_) e.RemoveSubsystem(input_.get());
+    if (render_) e.RemoveSubsystem(render_.get());
+}
+
+void App::OpenWindow() {
+    engine::WindowConfig wc;
+    wc.headless = options_.headless;
+    if (!options_.windowSize.empty()) {
+        auto size = engine::ParseWindowSize(options_.windowSize);
+        if (!size) throw std::runtime_error("--window wants WxH, e.g. 1080x2340: " + options_.windowSize);
+        wc.width = size->first;
+        wc.height = size->second;
+    }
+    if (!options_.safeArea.empty()) {
+        wc.safeArea = engine::ParseScreenRect(options_.safeArea);
+        if (!wc.safeArea)
+            throw std::runtime_error("--safe-area wants x,y,width,height: " + options_.safeArea);
+    }
+    window_ = engine::Window::Create(wc);
+    render_ = std::make_unique<engine::RenderSystem>(*window_);
+    core_.engine().AddSubsystem(render_.get());
+    ui_ = std::make_unique<engine::UISystem>(*render_);
+    input_ = std::make_unique<engine::Input>(engine::MakeWindowInputSource(
+        *window_, options_.touch ? engine::PointerMode::TouchFromMouse : engine::PointerMode::Mouse));
+    core_.engine().AddSubsystem(input_.get());
+    Script::EscapeKeyDown = [] { return engine::Input::GetKeyDown(27); };
+}
+
+void App::OpenSound() {
+    // A headless run is a machine's run: nobody listens, and CI machines often have no sound device.
+    audio_ = std::make_unique<engine::AudioDevice>(options_.headless ? engine::AudioDevice::Options::Silent()
+                                                                     : engine::AudioDevice::Options());
+    core_.engine().AddSubsystem(audio_.get());
+    prefs_ = engine::Prefs::OpenInFolder(data_);
+}
+
+void App::OpenContent() {
+    engine::catalog::RegisterMediaTypes();
+    engine::anim::RegisterAnimationTypes();
+    RemoteContent::AddressableURL::RegisterProperty();
+    std::string contentBase =
+        !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
+    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
+    engine::catalog::CatalogOptions co;
+    co.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
+                                                     : config_.String("content.builtin_dir", "");
+    // Without a content server the catalog has no remote path to read from, and only built-in content loads.
+    co.remoteLoadPath = contentBase.empty() ? ""
+                                            : config_.String("content.remote_load_path",
+                                                             "{RemoteContent.AddressableURL.URL}");
+    co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
+                                                    : config_.String("content.catalog_public_key", "");
+    co.cacheDir = data_ / "content-cache";
+    // Remote content is downloaded into the cache. Without a folder that takes files no download
+    // could be kept, and the boot says so rather than wait for content that cannot arrive.
+    if (!co.remoteLoadPath.empty()) {
+        if (auto why = UnwritableFolder(co.cacheDir)) {
+            engine::log::Error("cannot use the content cache " + co.cacheDir.string() + ": " + *why);
+            startupFailure_ = Launcher::kCannotStoreContent;
+        }
+    }
+    co.http = &core_.http();
+    catalog_ = std::make_unique<engine::catalog::AssetCatalog>(co);  // joins the current engine itself
+}
+
+void App::StartHost() {
+    if (hostMode_ != HostMode::Jvm) return;
+    DesktopHostOptions host;
+    host.jarPath = config_.String("host.jar", "");
+    if (const char* jar = std::getenv("VOK_HOST_JAR"); jar && *jar) host.jarPath = jar;
+    host.deviceInfoFile = config_.String("host.device_info", "game/host/device_info.json");
+    host.videoResult = config_.String("host.video_result", "success");
+    host.delayMs = static_cast<int>(config_.Number("host.delay_ms", 300));
+    StartDesktopHost(host);
+}
+
+void App::Boot() {
+    StartSceneOptions scene;
+    scene.listDevicesInfo = config_.String("devices.fake.device_info", "{\"gameVoice\":\"true\"}");
+    scene.accessKey = config_.String("devices.fake.access_key", "");
+    BootSettings& s = core_.BuildBoot(scene).settings;
+    s.hostMode = hostMode_;
+    s.fake.presetAccessKey = scene.accessKey;
+    s.fake.advertCode = config_.String("devices.fake.advert_code", s.fake.advertCode);
+    s.net.testBaseUrl =
+        !options_.server.empty() ? options_.server : config_.String("net.test_base_url", s.net.testBaseUrl);
+    s.net.productionBaseUrl = config_.String("net.production_base_url", s.net.productionBaseUrl);
+    s.net.serverPublicKey = config_.String("net.server_public_key", s.net.serverPublicKey);
+    s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
+    s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);
+    s.dataPath = data_.string();
+    s.startupFailure = startupFailure_;
+    if (!options_.scripts.empty()) {
+        std::string folder = options_.scripts;
+        s.scriptSource = [folder](const std::string&, std::function<void()> done) {
+            auto source = InstallDevLuaFileCache(folder);
+            done();
+            return std::static_pointer_cast<ITextFileCache>(source);
+        };
+    }
+}
+
+RunSummary App::Run(const ProcessStart& started) {
+    engine::Engine& e = core_.engine();
+    Launcher& launcher = *core_.boot();
+    std::uint64_t frames = options_.frames;
+    if (!options_.screenshot.empty()) {
+        // The shot ends the run, so the frame count says which frame it shows.
+        int after = frames > 0 ? static_cast<int>(frames) : 120;
+        render_->RequestScreenshot(options_.screenshot, after, [this, &e](bool ok) {
+            shotWritten_ = ok;
+            e.RequestQuit();
+        });
+        frames = 0;
+    }
+
+    engine::log::Info(std::string("running ") + (options_.headless ? "headless" : "in a window") +
+                      (frames ? ", " + std::to_string(frames) + " frames" : ""));
+    // Before the first frame: what happened before main, and between main and the first timed step
+    // (the command line, the data folder, the configuration).
+    BootTimeline before;
+    before.Add("process start to main", started.process, started.main);
+    if (!timeline_.empty())
+        before.Add("command line and configuration", started.main, timeline_.firstStart());
+
+    LoopOptions loop;
+    loop.frames = frames;
+    loop.targetFps = options_.fps;
+    BootWatch watch(launcher, catalog_.get(), timeline_);
+    loop.stopWhen = [&] { return watch.AfterFrame() && options_.quitOnTakeover; };
+    // The boot's frames run unpaced, but a boot that takes long (a slow network) goes back to the
+    // frame rate rather than keep a processor busy drawing the loading screen.
+    const auto sprintEnd = std::chrono::steady_clock::now() + kBootSprintLimit;
+    loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
+    RunSummary summary;
+    loop.stopBefore = [&] {
+        // The script host is made by the boot's first frame; from then on a signal can stop its scripts.
+        quit_signals::SetScripts(LuaScriptMgr::Instance ? &LuaScriptMgr::Instance->Env() : nullptr);
+        int sig = quit_signals::Received();
+        if (!sig) return false;
+        summary.signal = sig == SIGINT ? "SIGINT" : "SIGTERM";
+        engine::log::Info("ending the run on " + summary.signal);
+        return true;
+    };
+    summary.frames = RunMainLoop(e, loop);
+    // An interrupt that found no script running must not stop the quit moment's instead.
+    if (LuaScriptMgr::Instance) LuaScriptMgr::Instance->Env().ClearInterrupt();
+    e.Quit();
+
+    summary.host = HostModeName(hostMode_);
+    summary.tasksComplete = launcher.parallelTask().isComplete;
+    summary.loadingBar = launcher.loadingFillBar ? launcher.loadingFillBar->fillAmount() : 0.0f;
+    summary.tookOver = watch.tookOver();
+    if (auto takeover = watch.takeover())
+        summary.bootMs = std::chrono::duration<double, std::milli>(*takeover - started.process).count();
+    summary.bootSplit = before.Since(started.process);
+    for (BootStep& step : timeline_.Since(started.process)) summary.bootSplit.push_back(std::move(step));
+    summary.screenshot = options_.screenshot;
+    summary.screenshotWritten = shotWritten_;
+    summary.drawCalls = render_->lastFrame().drawCalls;
+    summary.uiDrawCalls = ui_->lastDrawCalls();
+    summary.startupError = launcher.startupError();
+    return summary;
+}

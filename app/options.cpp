@@ -1,0 +1,36 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
+    CLI::App cli{"vok: the game shell"};
+    cli.add_option("--config", o.config, "configuration file (TOML)");
+    cli.add_option("--data", o.data, "data folder (settings store, content cache, log)");
+    cli.add_option("--frames", o.frames,
+                   "stop after this many frames (0: until closed; headless default 600)");
+    cli.add_flag("--headless", o.headless, "no window (SDL's offscreen driver)");
+    cli.add_option("--fps", o.fps, "target frame rate")->check(CLI::Range(1.0, 1000.0));
+    cli.add_option("--host", o.host,
+                   "the host app: fake (simulated, the default) or jvm (the desktop test host)")
+        ->check(CLI::IsMember({"fake", "jvm"}));
+    cli.add_option("--scripts", o.scripts, "load the Lua scripts from this folder instead of the content");
+    cli.add_flag("--touch", o.touch, "the pointer is a single touch, as on a phone");
+    cli.add_option("--screenshot", o.screenshot, "write the last frame as a PNG and stop (with --frames N)");
+    cli.add_option("--safe-area", o.safeArea, "emulate a notch: x,y,width,height in pixels");
+    cli.add_option("--window", o.windowSize, "window size WxH in pixels");
+    cli.add_option("--server", o.server, "the test game server's base address (overrides the configuration)");
+    cli.add_option("--content-base", o.contentBase, "the content server's base address, ending in /");
+    cli.add_option("--catalog-key-file", o.catalogKeyFile, "file holding the content catalog's public key");
+    cli.add_option("--builtin-content", o.builtinContent, "folder of the content shipped with the app");
+    cli.add_flag("--quit-on-takeover", o.quitOnTakeover,
+                 "stop right after the scripts take over and print the boot time from the process's "
+                 "start, with its split (for measurements)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    // A headless run has nobody to close its window, so it stops by itself unless asked otherwise.
+    if (o.headless && o.frames == 0 && o.screenshot.empty()) o.frames = 600;
+    return std::nullopt;
+}

@@ -1,0 +1,37 @@
+#include "engine/catalog/cache_files.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/catalog/catalog_file.h"
+
+namespace engine::catalog {
+
+namespace fs = std::filesystem;
+
+std::optional<Bytes> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return out;
+}
+
+void WriteFileAtomic(const fs::path& p, std::string_view text) {
+    fs::create_directories(p.parent_path());
+    fs::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out) throw CatalogError("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, p);
+}
+
+void RemoveQuietly(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+}  // namespace engine::catalog

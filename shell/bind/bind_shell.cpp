@@ -1,0 +1,21 @@
+#include "shell/bind/bind_shell.h"
+
+#include "engine/ui/bind/bind_ui.h"
+#include "shell/audio/bind/bind_audio.h"
+#include "shell/boot/bind/bind_boot.h"
+#include "shell/devices/bind/bind_devices.h"
+#include "shell/diag/bind/bind_diag.h"
+#include "shell/input/bind/bind_input.h"
+#include "shell/net/bind/bind_net.h"
+#include "shell/ui/bind/bind_ui.h"
+
+void RegisterShellBindings() {
+    engine::lua::RegisterEngineUi();
+    RegisterShellDevices();
+    RegisterShellAudio();
+    RegisterShellNet();
+    RegisterShellDiag();
+    RegisterShellInput();
+    RegisterShellUi();
+    RegisterShellBoot();
+}

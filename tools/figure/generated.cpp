@@ -1,0 +1,22 @@
+#include "tools/figure/generated.h"
+
+namespace demo {
+namespace {
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+}  // namespace
+
+std::vector<std::string> GeneratedNames() {
+    return {"figure.gltf", "figure_controller.json", "flag.json", "flag.png"};
+}
+
+std::optional<std::vector<std::uint8_t>> Generate(std::string_view name) {
+    if (name == "figure.gltf") return FigureGltf();
+    if (name == "figure_controller.json") return Bytes(FigureController());
+    if (name == "flag.json") return Bytes(FlagSkeleton());
+    if (name == "flag.png") return FlagTexturePng();
+    return std::nullopt;
+}
+
+}  // namespace demo

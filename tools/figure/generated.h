@@ -1,0 +1,29 @@
+// Content made by code at pack time: nothing of it is downloaded or committed as a binary. The content
+// description names these with "generate" instead of "file".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace demo {
+
+// "figure.gltf": a figure of eleven joints (Hips, Spine, Head, ArmL/R, ForearmL/R, LegL/R, ShinL/R) under
+// a node "Figure", its box-built body skinned to them, with the clips "idle" (2 s), "walk" (1 s) and
+// "kick" (0.8 s). Embedded buffer, so one file.
+std::vector<std::uint8_t> FigureGltf();
+// "figure_controller.json": states idle, walk and kick of the figure's clips (address "models/figure");
+// triggers "idle", "walk" and "kick" from any state, and back to idle when the kick ends.
+std::string FigureController();
+// "flag.json": a 2D skeleton, a pole with a three-part cloth and a blinking star, looping "wave" (1 s);
+// its texture is "flag.png" (address "textures/flag").
+std::string FlagSkeleton();
+std::vector<std::uint8_t> FlagTexturePng();
+
+// The names above and their bytes.
+std::vector<std::string> GeneratedNames();
+std::optional<std::vector<std::uint8_t>> Generate(std::string_view name);
+
+}  // namespace demo
