@@ -13,7 +13,13 @@ struct LoopOptions {
     std::uint64_t frames = 0;  // 0: until something asks the engine to quit
     double targetFps = 60;
     float maxFrameTime = 1.0f / 3.0f;
-    std::function<bool()> stopWhen;  // checked after every frame
+    std::function<bool()> stopWhen;    // checked after every frame
+    std::function<bool()> stopBefore;  // checked before every frame
+    // Checked after every frame: while it holds, the next frame starts as soon as this one has ended
+    // instead of at the next frame period. The boot uses it: its loading screen has nothing to show
+    // between frames, and each step of the boot waits for a frame to be taken further. Pacing
+    // resumes, one period after the last unpaced frame, once it no longer holds.
+    std::function<bool()> unpacedWhile;
 };
 
 // Returns the number of frames run.

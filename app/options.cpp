@@ -23,7 +23,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--catalog-key-file", o.catalogKeyFile, "file holding the content catalog's public key");
     cli.add_option("--builtin-content", o.builtinContent, "folder of the content shipped with the app");
     cli.add_flag("--quit-on-takeover", o.quitOnTakeover,
-                 "stop right after the scripts take over and print the boot time (for measurements)");
+                 "stop right after the scripts take over and print the boot time from the process's "
+                 "start, with its split (for measurements)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

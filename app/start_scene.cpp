@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/bind/bind_physics.h"
 #include "engine/reflect/registry.h"
+#include "engine/json/json.h"
 #include "engine/render/bind/bind_render.h"
 #include "shell/bind/bind_shell.h"
 #include "shell/boot/launcher.h"
@@ -49,6 +50,8 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     // never from content. The store reads them at its first Start, which is still to come.
     LocalNetData* store = launcher->LocalNetData.Get();
     store->data.push_back({"ListDevicesInfo", options.listDevicesInfo});
-    store->data.push_back({"AccessKey", "[\"" + options.accessKey + "\"]"});
+    engine::json::Value keys = engine::json::Value::Array();
+    keys.Push(options.accessKey);
+    store->data.push_back({"AccessKey", keys.Write()});
     return launcher;
 }

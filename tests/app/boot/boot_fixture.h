@@ -61,6 +61,15 @@ struct BootOptions {
     std::string scriptsFolder;  // empty: a GameMgr of the test's own that logs what it receives
 };
 
+// The simulated host and the demo scripts of game/lua, as a desktop run has them.
+inline BootOptions DemoGame() {
+    BootOptions o;
+    o.fakeHost = true;
+    o.accessKey = "0123456789abcdef0123456789abcdef_4242";
+    o.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
+    return o;
+}
+
 // The app's own windowless core (engine, HTTP client, host messages, start scene) with the test's
 // host, servers and scripts in the boot's settings.
 struct Boot {

@@ -1,0 +1,185 @@
+// The vok executable run headless as a separate process: what it does with a configuration it cannot
+// use, with a log file it cannot open, and with SIGTERM or SIGINT.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/tools/devserver/test_server.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& fragment) {
+    std::size_t n = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+
+// One run of vok with its standard output and error in files of a scratch folder.
+class Vok : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("vok_run_" + std::to_string(::getpid()));
+    fs::path data = dir / "data";
+    fs::path out = dir / "out.txt";
+    pid_t pid = -1;
+
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(dir);
+    }
+
+    void Start(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--data", data.string()});
+        pid = ::fork();
+        if (pid == 0) {
+            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            ::setenv("EGL_PLATFORM", "surfaceless", 1);
+            std::FILE* f = std::fopen(out.c_str(), "w");
+            ::dup2(::fileno(f), 1);
+            ::dup2(::fileno(f), 2);
+            std::vector<char*> argv;
+            std::string bin = VOK_BIN;
+            argv.push_back(bin.data());
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(bin.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    // The exit code, or -1 when the run did not end by itself within `limit` (it is killed then).
+    int Wait(std::chrono::seconds limit = 20s) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(10ms);
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Run(std::vector<std::string> args) {
+        Start(std::move(args));
+        return Wait();
+    }
+    std::string Output() const { return ReadText(out); }
+};
+
+TEST_F(Vok, AConfigurationItCannotUseEndsTheRunWithCodeTwoBeforeAWindowOpens) {
+    const fs::path bad = dir / "bad.toml";
+    std::ofstream(bad) << "[net]\nrequest_timeout_seconds = inf\n";
+    for (const fs::path& config : {bad, dir}) {
+        EXPECT_EQ(Run({"--config", config.string(), "--frames", "5"}), 2) << Output();
+        std::string text = Output();
+        EXPECT_NE(text.find("vok: " + config.string()), std::string::npos) << text;
+        EXPECT_EQ(text.find("render device"), std::string::npos) << "a window was opened:\n" << text;
+    }
+}
+
+TEST_F(Vok, ALogFileThatCannotBeOpenedLeavesTheConsoleLogAndAWarning) {
+    fs::create_directories(data / "vok.log");  // a folder where the file should be
+    EXPECT_EQ(Run({"--frames", "5", "--server", "http://127.0.0.1:1/vantigo"}), 0) << Output();
+    std::string text = Output();
+    EXPECT_NE(text.find("cannot open the log file"), std::string::npos) << text;
+    EXPECT_NE(text.find("Launcher:Start"), std::string::npos) << "the console log goes on:\n" << text;
+    EXPECT_NE(text.find("frames: 5"), std::string::npos) << text;
+}
+
+// A content cache that cannot be made is said on the loading screen (and in the summary, for a
+// headless run), with the reason in the log, instead of a boot that waits for content for ever.
+TEST_F(Vok, AContentCacheThatCannotBeMadeIsSaidOnTheLoadingScreen) {
+    fs::create_directories(data);
+    std::ofstream(data / "content-cache") << "a file where the folder should be";
+    EXPECT_EQ(Run({"--frames", "5", "--server", "http://127.0.0.1:1/vantigo", "--content-base",
+                   "http://127.0.0.1:1/content/"}),
+              0)
+        << Output();
+    std::string text = Output();
+    EXPECT_NE(text.find("cannot use the content cache"), std::string::npos) << text;
+    EXPECT_NE(text.find("loading screen says: The game cannot store its content on this device"),
+              std::string::npos)
+        << text;
+}
+
+// SIGTERM and SIGINT end the run as closing the window would, whether the scripts are idle or stuck
+// in a loop (which is interrupted): the quit moment runs once, the settings store is closed (its
+// write-ahead log is gone) and the summary is printed.
+TEST_F(Vok, ASignalEndsTheRunCleanlyEvenWhileAScriptLoops) {
+    auto server = testing_devserver::StartServer();
+    const fs::path scripts = dir / "lua";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "GameMgr.lua") << R"(
+frames = 0
+function gameInit(n) end
+function Start() XDebug.LogInfo("T:started") end
+function gameUpdate(dt)
+    frames = frames + 1
+    if frames == 10 then
+        XDebug.LogInfo(looping and "T:looping" or "T:idle")
+        while looping do end
+    end
+end
+function gameLateUpdate(dt) end
+function gameKeyEvent(k) end
+function gamePause() end
+function gameFocus() end
+function gameRelease() XDebug.LogInfo("T:release") end
+function I_ShotcutDown(n) end
+)";
+    struct Case {
+        int sig;
+        bool loops;
+    };
+    for (Case c : {Case{SIGTERM, true}, Case{SIGINT, false}}) {
+        SCOPED_TRACE(c.sig == SIGTERM ? "SIGTERM while looping" : "SIGINT while idle");
+        std::string script = ReadText(scripts / "GameMgr.lua");
+        std::ofstream(scripts / "settings.lua") << "";
+        std::ofstream(scripts / "GameMgr.lua") << "looping = " << (c.loops ? "true" : "false") << "\n"
+                                               << script.substr(script.find("frames = 0"));
+        Start({"--frames", "100000", "--scripts", scripts.string(), "--server",
+               server->BaseUrl() + "/vantigo"});
+        const std::string mark = c.loops ? "T:looping" : "T:idle";
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (Output().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_NE(Output().find(mark), std::string::npos) << Output();
+        std::this_thread::sleep_for(100ms);
+        ::kill(pid, c.sig);
+        EXPECT_EQ(Wait(10s), 0) << Output();
+        std::string text = Output();
+        EXPECT_EQ(Count(text, "interrupted"), c.loops ? 1u : 0u) << text;
+        EXPECT_EQ(Count(text, "T:release"), 1u) << text;
+        EXPECT_NE(text.find(std::string("ended by: ") + (c.sig == SIGTERM ? "SIGTERM" : "SIGINT")),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+        EXPECT_FALSE(fs::exists(data / "prefs.sqlite-wal")) << "the settings store was not closed";
+    }
+}
+
+}  // namespace
