@@ -1,10 +1,8 @@
 // vok-api: prints the script API as the app registers it (docs/api-dump.md).
 #include <iostream>
 
-#include "engine/console/bind/bind_console.h"
-#include "engine/physics/bind/bind_physics.h"
+#include "engine/bind/bind_engine.h"
 #include "engine/reflect/registry.h"
-#include "engine/render/bind/bind_render.h"
 #include "shell/bind/bind_shell.h"
 #include "shell/script/callback_names.h"
 #include "tools/apidump/api_dump.h"
@@ -17,9 +15,7 @@ int main(int argc, char** argv) {
     }
     // What the app registers before it builds the start scene.
     RegisterShellBindings();
-    engine::lua::RegisterEngineRender();
-    engine::lua::RegisterEngineConsole();
-    engine::lua::RegisterEnginePhysics();
+    engine::lua::RegisterEngineBindings();
     RegisterCallbackTypeNames();
     apidump::Dump(engine::reflect::Registry::Global(), std::cout);
     return std::cout.good() ? 0 : 1;
