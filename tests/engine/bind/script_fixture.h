@@ -23,8 +23,10 @@ protected:
     ScriptTest() {
         engine::lua::RegisterEngineBindings();
         engine::Screen::SetSize(800, 600);
-        folder = std::filesystem::temp_directory_path() /
-                 ("vok-script-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : test)
+            if (c == '/') c = '_';  // parameterised tests
+        folder = std::filesystem::temp_directory_path() / ("vok-script-" + test);
         std::filesystem::remove_all(folder);
         prefs = engine::Prefs::OpenInFolder(folder);
         env = std::make_unique<engine::lua::Env>();
