@@ -84,6 +84,8 @@ public:
             out_ << "Value type: copied whenever it crosses between a script and the engine.";
         else if (t.base)
             out_ << "Class, derived from " << Link(t.base->path) << " (whose members it has too).";
+        else if (!t.isObject)
+            out_ << "A table of functions and values.";
         else
             out_ << "Class.";
         out_ << "\n\n";
