@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/catalog/object_tree.h"
 #include "engine/reflect/registry.h"
@@ -40,10 +42,17 @@ const char* kScene = R"lua(
 
 const char* kPrefab = R"({ "root": { "name": "Crate", "components": [ { "type": "BoxCollider" } ] } })";
 
-class ExampleTest : public ScriptTest, public ::testing::WithParamInterface<std::pair<std::string, const char*>> {};
+class ExampleTest : public ScriptTest, public ::testing::WithParamInterface<std::string> {};
+
+std::vector<std::string> ExamplePaths() {
+    std::vector<std::string> out;
+    for (const auto& e : apidump::Examples()) out.push_back(e.first);
+    return out;
+}
 
 TEST_P(ExampleTest, RunsAgainstTheExampleScene) {
-    const auto& [path, code] = GetParam();
+    const std::string& path = GetParam();
+    const char* code = apidump::ExampleOf(path);
     auto prefab = std::make_shared<engine::catalog::ObjectTreeAsset>(ObjectTree::Parse(
         {reinterpret_cast<const std::uint8_t*>(kPrefab), std::strlen(kPrefab)}, "prefabs/crate.json",
         ObjectTree::Kind::Prefab));
@@ -54,9 +63,9 @@ TEST_P(ExampleTest, RunsAgainstTheExampleScene) {
     Frames(2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, ExampleTest, ::testing::ValuesIn(apidump::Examples()),
+INSTANTIATE_TEST_SUITE_P(Reference, ExampleTest, ::testing::ValuesIn(ExamplePaths()),
                          [](const auto& info) {
-                             std::string name = info.param.first;
+                             std::string name = info.param;
                              for (char& c : name)
                                  if (c == '.') c = '_';
                              return name;
