@@ -94,6 +94,13 @@ public:
     // Reads the catalogs (once; each call gets a handle of its own to that work). Fails when the remote
     // catalog could not be used; the locator then holds the built-in content and the last good remote one.
     AsyncOperationHandle InitializeAsync();
+    // After an initialisation that failed and left the run without any remote catalog (the content
+    // server could not be reached, or its catalog was refused, and none was cached), reads the catalogs
+    // again, so that the run need not start over to get its content. Operations started meanwhile wait
+    // for it; assets already loaded stay as they are. Otherwise the same as InitializeAsync.
+    AsyncOperationHandle RetryInitializeAsync();
+    // Whether RetryInitializeAsync would read the remote catalog again.
+    bool CanRetryInitialize() const;
     // Null until initialisation has finished.
     const ResourceLocator* locator() const;
 

@@ -41,10 +41,14 @@ void Operations::WhenInitialised(std::function<void()> fn) {
         initStarted_ = true;
         startInit_();
     }
-    if (initialised_)
-        queue_.Post(std::move(fn));
-    else
-        initWaiters_.push_back(std::move(fn));
+    if (!initialised_) return initWaiters_.push_back(std::move(fn));
+    // Reading the catalogs again may begin before this runs; then it waits for that.
+    queue_.Post([this, fn = std::move(fn)]() mutable {
+        if (initialised_)
+            fn();
+        else
+            initWaiters_.push_back(std::move(fn));
+    });
 }
 
 void Operations::Initialised() {

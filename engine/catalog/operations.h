@@ -31,6 +31,8 @@ public:
     void WhenInitialised(std::function<void()> fn);
     // The catalogs are read: runs every operation that waited.
     void Initialised();
+    // The catalogs are being read again: operations wait for Initialised once more.
+    void Reopen() { initialised_ = false; }
     bool initialised() const { return initialised_; }
 
     // Instances of tracked instantiations, by the instance's id.
