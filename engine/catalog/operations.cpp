@@ -24,16 +24,19 @@ void Operations::Finish(const std::shared_ptr<detail::OpState>& op, bool ok, con
     op->status = ok ? AsyncStatus::Succeeded : AsyncStatus::Failed;
     op->error = error;
     if (!ok && logIt) log::Error("catalog: " + op->what + " failed: " + error);
+    auto finally = std::move(op->finally);
+    op->finally.clear();
     if (op->released) {
         if (auto fn = std::move(op->onRelease)) fn();
         op->onRelease = nullptr;
-        return;
+    } else {
+        auto callbacks = std::move(op->callbacks);
+        op->callbacks.clear();
+        AsyncOperationHandle h(op);
+        for (auto& cb : callbacks)
+            if (!op->released) Guarded("catalog completion (" + op->what + ")", [&] { cb(h); });
     }
-    auto callbacks = std::move(op->callbacks);
-    op->callbacks.clear();
-    AsyncOperationHandle h(op);
-    for (auto& cb : callbacks)
-        if (!op->released) Guarded("catalog completion (" + op->what + ")", [&] { cb(h); });
+    for (auto& fn : finally) Guarded("catalog (" + op->what + ")", fn);
 }
 
 void Operations::WhenInitialised(std::function<void()> fn) {

@@ -23,7 +23,8 @@ public:
 
     std::shared_ptr<detail::OpState> New(std::string what);
     // Finishes `op` once: its status and error, then its completion callbacks (unless it was released
-    // first, which gives back what it holds instead). A failure is logged unless `logIt` is off.
+    // first, which gives back what it holds instead), then what waits for its end whatever happened
+    // (Finally). A failure is logged unless `logIt` is off.
     void Finish(const std::shared_ptr<detail::OpState>& op, bool ok, const std::string& error = {},
                 bool logIt = true);
 
