@@ -171,18 +171,59 @@ struct ReleaseContent {
     }
 };
 
-TEST(StartupFailure, AContentServerThatCannotBeReachedWithNothingCachedSaysSo) {
+// With nothing cached, the run has no list of its content until the content server answers: Retry reads
+// the catalog again, and the boot goes on once the server is back.
+TEST(StartupFailure, AContentServerThatCannotBeReachedWithNothingCachedSaysSoAndRetryReadsItsCatalogAgain) {
     engine::log::Capture cap;
     ReleaseContent content;
+    auto o = testing_devserver::TestOptions();
+    o.contentDir = content.dir / "served";
+    auto contentServer = testing_devserver::StartServer(o);
+    o.port = contentServer->Port();
+    const std::string base = contentServer->BaseUrl() + "/content/v1/";
+    contentServer->Stop();
+
     Boot b(R"({"env":"test"})");
-    auto catalog = content.Catalog(b, "http://127.0.0.1:1/content/v1/");
+    auto catalog = content.Catalog(b, base);
     ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
     Screen s = LoadingScreen(*b.launcher);
     EXPECT_EQ(s.message, Launcher::kContentUnavailable);
-    EXPECT_FALSE(s.retry) << "the catalog is read once a run: trying again cannot help";
+    EXPECT_TRUE(s.retry);
     EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "the scripts could not be loaded"));
-    b.Frames(5);
-    EXPECT_FALSE(b.TookOver());
+    EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "could not be fetched"));
+
+    // Still away: the same screen again.
+    PressRetry(*b.launcher);
+    EXPECT_FALSE(LoadingScreen(*b.launcher).shown);
+    ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
+    EXPECT_EQ(LoadingScreen(*b.launcher).message, Launcher::kContentUnavailable);
+    EXPECT_TRUE(LoadingScreen(*b.launcher).retry);
+
+    contentServer = testing_devserver::StartServer(o);
+    PressRetry(*b.launcher);
+    ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
+    EXPECT_FALSE(LoadingScreen(*b.launcher).shown);
+    EXPECT_TRUE(cap.Contains("T:Start"));
+}
+
+// Content whose catalog was read but lists no scripts: neither the connection nor a retry can help.
+TEST(StartupFailure, ContentWithoutScriptsSaysTheGameCannotStart) {
+    ReleaseContent content;
+    std::ofstream(content.dir / "game" / "content.json")
+        << R"({"bundles": [{"name": "other", "assets": [{"files": "lua/*.lua", "type": "text", "labels": ["NotLua"]}]}]})";
+    pack::Options po;
+    po.gameDir = content.dir / "game";
+    po.outDir = content.dir / "served" / "v1";
+    po.keyFile = content.dir / "key";
+    pack::Pack(po);
+    auto o = testing_devserver::TestOptions();
+    o.contentDir = content.dir / "served";
+    auto contentServer = testing_devserver::StartServer(o);
+    Boot b(R"({"env":"test"})");
+    auto catalog = content.Catalog(b, contentServer->BaseUrl() + "/content/v1/");
+    ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
+    EXPECT_EQ(LoadingScreen(*b.launcher).message, Launcher::kCannotStart);
+    EXPECT_FALSE(LoadingScreen(*b.launcher).retry);
 }
 
 TEST(StartupFailure, ABundleThatFailsItsHashSaysSoAndRetryDownloadsItAgain) {
