@@ -146,9 +146,16 @@ struct ReleaseContent {
     ReleaseContent() {
         fs::remove_all(dir);
         fs::create_directories(dir / "game" / "lua");
-        std::ofstream(dir / "game" / "content.json")
-            << R"({"bundles": [{"name": "lua", "assets": [{"files": "lua/*.lua", "type": "text", "labels": ["Lua"]}]}]})";
         std::ofstream(dir / "game" / "lua" / "GameMgr.lua") << boottest::kGameMgr;
+        Pack("Lua");
+    }
+    ~ReleaseContent() { fs::remove_all(dir); }
+
+    // Packs the scripts under `label` into the served folder.
+    void Pack(const std::string& label) {
+        std::ofstream(dir / "game" / "content.json")
+            << R"({"bundles": [{"name": "lua", "assets": [{"files": "lua/*.lua", "type": "text", "labels": [")"
+            << label << R"("]}]}]})";
         pack::Options o;
         o.gameDir = dir / "game";
         o.outDir = dir / "served" / "v1";
@@ -157,7 +164,13 @@ struct ReleaseContent {
         for (auto& e : fs::directory_iterator(o.outDir))
             if (e.path().filename().string().rfind("lua", 0) == 0) bundle = e.path();
     }
-    ~ReleaseContent() { fs::remove_all(dir); }
+
+    // A content server for the served folder.
+    devserver::Options ServerOptions() const {
+        auto o = testing_devserver::TestOptions();
+        o.contentDir = dir / "served";
+        return o;
+    }
 
     // A catalog over the content at `base` (a folder URL) with an empty cache, for the boot's engine.
     std::unique_ptr<engine::catalog::AssetCatalog> Catalog(Boot& b, const std::string& base) {
@@ -176,8 +189,7 @@ struct ReleaseContent {
 TEST(StartupFailure, AContentServerThatCannotBeReachedWithNothingCachedSaysSoAndRetryReadsItsCatalogAgain) {
     engine::log::Capture cap;
     ReleaseContent content;
-    auto o = testing_devserver::TestOptions();
-    o.contentDir = content.dir / "served";
+    auto o = content.ServerOptions();
     auto contentServer = testing_devserver::StartServer(o);
     o.port = contentServer->Port();
     const std::string base = contentServer->BaseUrl() + "/content/v1/";
@@ -209,16 +221,8 @@ TEST(StartupFailure, AContentServerThatCannotBeReachedWithNothingCachedSaysSoAnd
 // Content whose catalog was read but lists no scripts: neither the connection nor a retry can help.
 TEST(StartupFailure, ContentWithoutScriptsSaysTheGameCannotStart) {
     ReleaseContent content;
-    std::ofstream(content.dir / "game" / "content.json")
-        << R"({"bundles": [{"name": "other", "assets": [{"files": "lua/*.lua", "type": "text", "labels": ["NotLua"]}]}]})";
-    pack::Options po;
-    po.gameDir = content.dir / "game";
-    po.outDir = content.dir / "served" / "v1";
-    po.keyFile = content.dir / "key";
-    pack::Pack(po);
-    auto o = testing_devserver::TestOptions();
-    o.contentDir = content.dir / "served";
-    auto contentServer = testing_devserver::StartServer(o);
+    content.Pack("NotLua");
+    auto contentServer = testing_devserver::StartServer(content.ServerOptions());
     Boot b(R"({"env":"test"})");
     auto catalog = content.Catalog(b, contentServer->BaseUrl() + "/content/v1/");
     ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
@@ -235,9 +239,7 @@ TEST(StartupFailure, ABundleThatFailsItsHashSaysSoAndRetryDownloadsItAgain) {
     bad[bad.size() / 2] ^= 0x5a;  // same size, other bytes
     std::ofstream(content.bundle, std::ios::binary | std::ios::trunc) << bad;
 
-    auto o = testing_devserver::TestOptions();
-    o.contentDir = content.dir / "served";
-    auto contentServer = testing_devserver::StartServer(o);
+    auto contentServer = testing_devserver::StartServer(content.ServerOptions());
     Boot b(R"({"env":"test"})");
     auto catalog = content.Catalog(b, contentServer->BaseUrl() + "/content/v1/");
     ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
