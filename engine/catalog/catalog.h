@@ -9,7 +9,8 @@
 // Trust: a bundle is used only after its size and SHA-256 match the catalog; the remote catalog only after
 // its Ed25519 signature checks against the configured public key. Downloaded bundles are cached by hash
 // under cacheDir and appear there only through a rename after the check, so an interrupted download never
-// leaves a file that looks complete, and cached bundles serve offline runs.
+// leaves a file that looks complete, and cached bundles serve offline runs. A download takes no more than
+// the catalog's size for its bundle, and one cut short goes on from where it stopped at the next try.
 #pragma once
 
 #include <chrono>

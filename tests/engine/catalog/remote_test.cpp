@@ -251,6 +251,7 @@ TEST_F(CatalogRemote, AnInterruptedDownloadGoesOnWhereItStoppedOnTheNextStart) {
         {"resumed", true, "", false, {{rest, 206}}},
         {"server ignores ranges", true, "", true, {{rest, 200}}},
         {"part longer than the bundle", false, letters.bytes + "trailing bytes", false, {{"", 200}}},
+        {"whole bundle in the part", false, letters.bytes, false, {}},
         {"part of other bytes", false, std::string(half, 'x'), false, {{rest, 206}, {"", 200}}},
     };
     for (const Case& c : cases) {
