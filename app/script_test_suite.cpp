@@ -77,13 +77,24 @@ struct ScriptTestSuite::State {
     ScriptTestCounts counts;
     bool stepping = false;  // a frame is running: a callback of it cannot step frames
     bool timedOut = false;  // the last test ran out of time
+    std::string misuse;     // what the running test did wrong where no error reaches it
     std::unique_ptr<engine::log::Capture> log;  // what the running test logged
     engine::Vector2 pointerAt{0, 0};
+    lua_State* caller = nullptr;  // the thread of the native running now
 
     State(Host h, ScriptTestOptions o, std::ostream& os)
         : host(std::move(h)), options(std::move(o)), out(os), watchdog(*host.env) {}
 
     engine::Engine& engine() { return *host.engine; }
+
+    // The Lua line that called the running native ("file:line: "), or "".
+    std::string Where() const {
+        if (!caller) return {};
+        luaL_where(caller, 1);
+        std::string where = lua_tostring(caller, -1);
+        lua_pop(caller, 1);
+        return where;
+    }
 
     // Ends the test's script work when its time is up or the run is asked to stop. The pending
     // interrupt is dropped first: the error raised here says it already.
@@ -95,9 +106,14 @@ struct ScriptTestSuite::State {
     }
 
     void Frame(bool waitForWork) {
-        if (stepping)
-            throw std::logic_error(
-                "frames cannot be stepped from inside a frame: step them in the test, not in a callback");
+        if (stepping) {
+            // Raised in a callback the engine runs, where the engine logs it and goes on: the test
+            // fails for it when it ends.
+            const std::string why =
+                "frames cannot be stepped from inside a frame: step them in the test, not in a callback";
+            if (misuse.empty()) misuse = Where() + why;
+            throw std::logic_error(why);
+        }
         CheckRunning();
         stepping = true;
         struct Done {
@@ -119,6 +135,7 @@ struct ScriptTestSuite::State {
         engine().random().Seed(options.seed);
         log = std::make_unique<engine::log::Capture>();
         timedOut = false;
+        misuse.clear();
         watchdog.Arm(options.timeLimit);
     }
 
@@ -187,7 +204,9 @@ int Native(lua_State* L) {
     std::string message;
     {
         try {
-            return F(L, Of(L));
+            State& s = Of(L);
+            s.caller = L;
+            return F(L, s);
         } catch (const std::exception& e) {
             message = e.what();
         }
@@ -334,6 +353,12 @@ int TimedOut(lua_State* L, State& s) {
     return 1;
 }
 
+int Misuse(lua_State* L, State& s) {
+    if (s.misuse.empty()) return 0;
+    lua_pushlstring(L, s.misuse.data(), s.misuse.size());
+    return 1;
+}
+
 int Step(lua_State*, State& s) {
     s.Frame(true);
     return 0;
@@ -391,6 +416,7 @@ void InstallTestLibrary(lua_State* L, State& s) {
                 {"record", &Native<Record>},
                 {"stopRequested", &Native<StopRequested>},
                 {"timedOut", &Native<TimedOut>},
+                {"misuse", &Native<Misuse>},
                 {"step", &Native<Step>},
                 {"logMark", &Native<LogMark>},
                 {"logSince", &Native<LogSince>}});

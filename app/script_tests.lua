@@ -274,7 +274,9 @@ local function report(status, file, name, detail)
         text[#text + 1] = "    log:\n"
         local first = math.max(1, #log - 39)
         if first > 1 then text[#text + 1] = "        (" .. (first - 1) .. " earlier lines left out)\n" end
-        for i = first, #log do text[#text + 1] = "        " .. log[i] .. "\n" end
+        for i = first, #log do
+            for l in (log[i] .. "\n"):gmatch("([^\n]*)\n") do text[#text + 1] = "        " .. l .. "\n" end
+        end
     end
     out(table.concat(text))
 end
@@ -289,8 +291,9 @@ local function runTest(file, name, fn)
         local cok, cerr = xpcall(cleanups[i], onError)
         if not cok and (ok or getmetatable(err) == Skip) then ok, err = false, cerr end
     end
-    if ok and #callbackFailures > 0 then
-        ok, err = false, callbackFailures[1]
+    local misuse = host.misuse()
+    if ok and (#callbackFailures > 0 or misuse) then
+        ok, err = false, callbackFailures[1] or {message = misuse}
         err.lead = "in a callback: "
     end
     cleanups, callbackFailures = nil, nil
