@@ -80,6 +80,7 @@ struct ScriptTestSuite::State {
     std::string misuse;     // what the running test did wrong where no error reaches it
     std::unique_ptr<engine::log::Capture> log;  // what the running test logged
     engine::Vector2 pointerAt{0, 0};
+    bool pointerHeld = false;
     lua_State* caller = nullptr;  // the thread of the native running now
 
     State(Host h, ScriptTestOptions o, std::ostream& os)
@@ -129,8 +130,10 @@ struct ScriptTestSuite::State {
         // what the boot keeps across scene loads (its services, the user interface root) stays.
         engine().LoadScene("Test", engine::LoadSceneMode::Single, [](engine::Scene&) {});
         engine().time().timeScale = 1.0f;
-        if (host.pointer) host.pointer->Push(engine::RawInput{});
+        // A pointer the last test left down goes up, as a real one would, so nothing waits for it.
+        if (host.pointer) host.pointer->Push(pointerHeld ? PointerFrame(Act::Release, pointerAt) : engine::RawInput{});
         pointerAt = {0, 0};
+        pointerHeld = false;
         Frame(false);
         engine().random().Seed(options.seed);
         log = std::make_unique<engine::log::Capture>();
@@ -150,29 +153,35 @@ struct ScriptTestSuite::State {
 
     enum class Act { Press, Drag, Release };
 
-    // One frame with the pointer doing `act` at `at`.
-    void Pointer(Act act, engine::Vector2 at) {
-        if (!host.pointer) throw std::logic_error("the pointer is not scripted in this run");
+    // The raw input of a frame in which the pointer does `act` at `at`.
+    engine::RawInput PointerFrame(Act act, engine::Vector2 at) const {
         engine::RawInput raw;
         raw.mousePosition = at;
         if (!host.touch) {
             raw.mouseDown[0] = act == Act::Press;
             raw.mouseHeld[0] = act != Act::Release;
             raw.mouseUp[0] = act == Act::Release;
-        } else {
-            engine::RawTouch t;
-            t.fingerId = 1;
-            t.position = at;
-            t.delta = act == Act::Press ? engine::Vector2(0, 0) : at - pointerAt;
-            t.phase = act == Act::Press     ? engine::TouchPhase::Began
-                      : act == Act::Release ? engine::TouchPhase::Ended
-                      : at != pointerAt     ? engine::TouchPhase::Moved
-                                            : engine::TouchPhase::Stationary;
-            t.beganThisFrame = act == Act::Press;
-            raw.touches.push_back(t);
+            return raw;
         }
-        host.pointer->Push(raw);
+        engine::RawTouch t;
+        t.fingerId = 1;
+        t.position = at;
+        t.delta = act == Act::Press ? engine::Vector2(0, 0) : at - pointerAt;
+        t.phase = act == Act::Press     ? engine::TouchPhase::Began
+                  : act == Act::Release ? engine::TouchPhase::Ended
+                  : at != pointerAt     ? engine::TouchPhase::Moved
+                                        : engine::TouchPhase::Stationary;
+        t.beganThisFrame = act == Act::Press;
+        raw.touches.push_back(t);
+        return raw;
+    }
+
+    // One frame with the pointer doing `act` at `at`.
+    void Pointer(Act act, engine::Vector2 at) {
+        if (!host.pointer) throw std::logic_error("the pointer is not scripted in this run");
+        host.pointer->Push(PointerFrame(act, at));
         pointerAt = at;
+        pointerHeld = act != Act::Release;
         Frame(false);
     }
 

@@ -42,7 +42,11 @@ local callbackFailures
 local function fail(message, note)
     if note ~= nil then message = tostring(note) .. ": " .. message end
     local caller = debug.getinfo(3, "Sl")
-    if caller and caller.currentline > 0 then message = caller.short_src .. ":" .. caller.currentline .. ": " .. message end
+    if caller and caller.currentline > 0 then
+        -- The whole file name, which the report recognises, not Lua's shortened one.
+        local src = caller.source:sub(1, 1) == "@" and caller.source:sub(2) or caller.short_src
+        message = src .. ":" .. caller.currentline .. ": " .. message
+    end
     local _, main = coroutine.running()
     if not main and callbackFailures then
         callbackFailures[#callbackFailures + 1] = {message = message, traceback = debug.traceback("", 2)}
