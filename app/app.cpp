@@ -52,12 +52,7 @@ fs::path OpenDataFolder(const AppOptions& o) {
     std::error_code ec;
     fs::create_directories(data, ec);
     if (ec) engine::log::Warning("cannot make the data folder " + data.string() + ": " + ec.message());
-    try {
-        engine::log::SetFile(data / "vok.log");
-    } catch (const std::exception& e) {
-        engine::log::Warning("cannot open the log file " + (data / "vok.log").string() + " (" + e.what() +
-                             "); logging to the console only");
-    }
+    engine::log::SetFile(data / "vok.log");  // warns and goes on with the console when it cannot
     return data;
 }
 
@@ -113,6 +108,10 @@ App::~App() {
     core_.Shutdown();
     // The engine outlives what follows; it must not step a subsystem that is gone.
     engine::Engine& e = core_.engine();
+    if (prefs_) {
+        e.RemoveSubsystem(prefs_.get());
+        if (!prefs_->Flush()) engine::log::Warning("some settings could not be written to the settings file");
+    }
     if (audio_) e.RemoveSubsystem(audio_.get());
     if (input_) e.RemoveSubsystem(input_.get());
     if (render_) e.RemoveSubsystem(render_.get());
@@ -148,6 +147,8 @@ void App::OpenSound() {
                                                                      : engine::AudioDevice::Options());
     core_.engine().AddSubsystem(audio_.get());
     prefs_ = engine::Prefs::OpenInFolder(data_);
+    // Writes a locked or full file could not take are retried from its frame hook.
+    core_.engine().AddSubsystem(prefs_.get());
 }
 
 void App::OpenContent() {

@@ -389,6 +389,10 @@ int AssetCatalog::UnloadUnusedAssets() {
     return impl_->assets.UnloadUnused();
 }
 
+ObjectTree::AssetLookup AssetCatalog::LoadedAssets() const {
+    return impl_->assets.Lookup();
+}
+
 std::size_t AssetCatalog::LoadedAssetCount() const {
     return impl_->assets.LoadedCount();
 }

@@ -26,6 +26,7 @@
 
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/handle.h"
+#include "engine/catalog/object_tree.h"
 #include "engine/core/scene.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/subsystem.h"
@@ -133,6 +134,9 @@ public:
     // Unloads every loaded asset that no operation holds. Returns how many were unloaded.
     int UnloadUnusedAssets();
     std::size_t LoadedAssetCount() const;
+    // The loaded assets by address, for building a prefab asset that a caller holds (its dependencies
+    // are loaded while it is).
+    ObjectTree::AssetLookup LoadedAssets() const;
 
     // Frame step 2: the HTTP client (when the catalog owns it) and the work finished since the last call.
     void Poll() override;

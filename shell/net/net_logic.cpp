@@ -54,6 +54,10 @@ std::string Head(const std::string& text) {
     return text.substr(0, n) + "\u2026 (" + std::to_string(text.size() - n) + " more bytes)";
 }
 
+// No answer of the game server is anywhere near this; an endless or runaway body fails the try as a
+// data processing error instead of filling memory.
+constexpr std::size_t kMaxAnswerBytes = 4u << 20;
+
 // Seconds to the transport's milliseconds, of which it takes at most INT_MAX. The configuration refuses
 // more; a setting made in code past that is held at the end of the range instead of overflowing the
 // conversion (infinity included). Zero, negative and NaN mean no limit.
@@ -131,6 +135,7 @@ void NetLogic::SendWebRequest() {
 
     engine::http::Request request;
     request.method = engine::http::Method::Post;
+    request.maxBodyBytes = kMaxAnswerBytes;
     request.url = ip + record->name;
     request.form = ToFields(record->data);
     std::unordered_map<std::string, std::size_t> positions;

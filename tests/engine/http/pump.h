@@ -1,8 +1,11 @@
 // Drives an HttpClient the way frames do, to a deadline, without a real frame loop.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "engine/http/http_client.h"
 
@@ -18,6 +21,14 @@ inline bool PumpUntil(engine::http::HttpClient& client, const std::function<bool
         if (!done()) client.Wait(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Sends `request` and pumps until it completes; an empty Response when it does not within the limit.
+inline engine::http::Response RunToEnd(engine::http::HttpClient& client, engine::http::Request request) {
+    std::optional<engine::http::Response> got;
+    client.Send(std::move(request), [&](const engine::http::Response& r) { got = r; });
+    EXPECT_TRUE(PumpUntil(client, [&] { return got.has_value(); }));
+    return got.value_or(engine::http::Response{});
 }
 
 // Polls for `span` whatever happens.

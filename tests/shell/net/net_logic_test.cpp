@@ -150,6 +150,10 @@ TEST_F(NetLogicTest, BadAnswersAreRetriedAndTheLastCodeIsReported) {
          {{FaultKind::Drop}, {FaultKind::Garbage}, {FaultKind::Fail, 503}},
          {3},
          "ProtocolError"},
+        {"endless answers stop at the cap",
+         {{FaultKind::Endless}, {FaultKind::Endless}, {FaultKind::Endless}},
+         {4},
+         "DataProcessingError"},
         {"third time lucky", {{FaultKind::Fail, 500}, {FaultKind::Drop}}, {}, ""},
     };
     for (auto& c : cases) {
