@@ -4,8 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
-#include <span>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -37,7 +37,8 @@ constexpr std::chrono::milliseconds kLoadWait{5};
 bool IsTestFile(const fs::path& p) {
     const std::string name = p.filename().string();
     constexpr std::string_view suffix = "_test.lua";
-    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string ReadText(const fs::path& p) {
@@ -75,9 +76,9 @@ struct ScriptTestSuite::State {
     std::ostream& out;
     ScriptWatchdog watchdog;
     ScriptTestCounts counts;
-    bool stepping = false;  // a frame is running: a callback of it cannot step frames
-    bool timedOut = false;  // the last test ran out of time
-    std::string misuse;     // what the running test did wrong where no error reaches it
+    bool stepping = false;                      // a frame is running: a callback of it cannot step frames
+    bool timedOut = false;                      // the last test ran out of time
+    std::string misuse;                         // what the running test did wrong where no error reaches it
     std::unique_ptr<engine::log::Capture> log;  // what the running test logged
     engine::Vector2 pointerAt{0, 0};
     bool pointerHeld = false;
@@ -131,7 +132,8 @@ struct ScriptTestSuite::State {
         engine().LoadScene("Test", engine::LoadSceneMode::Single, [](engine::Scene&) {});
         engine().time().timeScale = 1.0f;
         // A pointer the last test left down goes up, as a real one would, so nothing waits for it.
-        if (host.pointer) host.pointer->Push(pointerHeld ? PointerFrame(Act::Release, pointerAt) : engine::RawInput{});
+        if (host.pointer)
+            host.pointer->Push(pointerHeld ? PointerFrame(Act::Release, pointerAt) : engine::RawInput{});
         pointerAt = {0, 0};
         pointerHeld = false;
         Frame(false);
@@ -457,7 +459,8 @@ ScriptTestCounts ScriptTestSuite::Run() {
                              kRunnerChunk);
         if (s.counts.total() == 0) {
             s.out << "no tests found: no function named test_* in the files named *_test.lua at "
-                  << s.options.path.string() << (s.options.filter.empty() ? "" : " matching the filter") << "\n";
+                  << s.options.path.string() << (s.options.filter.empty() ? "" : " matching the filter")
+                  << "\n";
             ++s.counts.failed;
         }
     } catch (const std::exception& e) {

@@ -127,7 +127,8 @@ int RunScriptTests(const AppOptions& given, std::ostream& out) {
     app.input().SetSource(std::move(pointer));  // before the first frame: the input manager reads it then
 
     BootSettings& settings = app.launcher().settings;
-    settings.scriptSource = [game = settings.scriptSource](const std::string& diskPath, std::function<void()> done) {
+    settings.scriptSource = [game = settings.scriptSource](const std::string& diskPath,
+                                                           std::function<void()> done) {
         return TestScriptSource::Install(game ? game(diskPath, std::move(done))
                                               : RelLuaFileCache::Create(diskPath, std::move(done)));
     };

@@ -20,7 +20,8 @@ end
 function test_the_published_classes_are_reachable()
     checkReachable({"Launcher", "AudioPlayer", "LocalNetData", "XDebug", "LevelGen", "LevelObj", "NetLogic",
         "AndroidDevices", "FakeDevices", "InputManager", "Show3DImage", "MainCityClick", "FixedCameraToWidth",
-        "D3Anchors", "SafeArea", "TextOutline", "UIView", "LevelObj.LevelObjState"})
+        "D3Anchors", "SafeArea", "TextOutline", "UIView", "GameUtils", "Core", "GameObjectExtend", "WaitExtend",
+        "TweeningExten", "LevelObj.LevelObjState"})
     test.equal(LevelObj.LevelObjState.Init, 0)
     test.equal(LevelObj.LevelObjState.None, 12)
 end
@@ -28,6 +29,5 @@ end
 function test_the_rest_of_the_shell_is_reachable()
     test.skip("needs the rest of the shell published to scripts")
     checkReachable({"BaseDevices", "InputEventEnum", "LuaScriptMgr", "AddressableExtension",
-        "RemoteContent.AddressableURL", "GameUtils", "Core", "GameObjectExtend", "WaitExtend", "TweeningExten",
-        "UIWeight", "GameConst"})
+        "RemoteContent.AddressableURL", "UIWeight", "GameConst"})
 end

@@ -57,7 +57,8 @@ end
     }
 
     std::vector<std::string> Args() const {
-        return {"--test", tests.string(), "--scripts", scripts.string(), "--server", server->BaseUrl() + "/vantigo"};
+        return {"--test",         tests.string(), "--scripts",
+                scripts.string(), "--server",     server->BaseUrl() + "/vantigo"};
     }
     std::string LastLine() const {
         std::string text = Output();
@@ -73,12 +74,14 @@ end
 TEST_F(VokTest, TheTestsRunInTheBootedGameAndTheExitCodeSaysWhetherAnyFailed) {
     EXPECT_EQ(Run(Args()), 0) << Output();
     EXPECT_EQ(LastLine(), "2 passed, 0 failed") << Output();
-    EXPECT_EQ(Output().find("Launcher:Start"), std::string::npos) << "the engine log is not the report:\n" << Output();
+    EXPECT_EQ(Output().find("Launcher:Start"), std::string::npos) << "the engine log is not the report:\n"
+                                                                  << Output();
 
     std::ofstream(tests / "more_test.lua") << "function test_fails() test.equal(1, 2) end\n"
                                            << "function test_skips() test.skip('later') end\n";
     EXPECT_EQ(Run(Args()), 1) << Output();
-    EXPECT_NE(Output().find("FAIL " + (tests / "more_test.lua").string() + ":1: test_fails\n"), std::string::npos)
+    EXPECT_NE(Output().find("FAIL " + (tests / "more_test.lua").string() + ":1: test_fails\n"),
+              std::string::npos)
         << Output();
     EXPECT_NE(Output().find("\n1 skipped\n2 passed, 1 failed"), std::string::npos) << Output();
 
@@ -99,8 +102,9 @@ TEST_F(VokTest, ASignalStopsTheRunningTestAndEndsTheRun) {
     std::this_thread::sleep_for(100ms);
     ::kill(pid, SIGINT);
     EXPECT_EQ(Wait(10s), 1) << Output();
-    EXPECT_NE(Output().find("FAIL " + (tests / "stuck_test.lua").string() + ":1: test_loops\n    interrupted"),
-              std::string::npos)
+    EXPECT_NE(
+        Output().find("FAIL " + (tests / "stuck_test.lua").string() + ":1: test_loops\n    interrupted"),
+        std::string::npos)
         << Output();
     EXPECT_EQ(Output().find("test_never_runs"), std::string::npos) << Output();
     EXPECT_EQ(LastLine(), "2 passed, 1 failed") << Output();

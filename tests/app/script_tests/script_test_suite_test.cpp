@@ -129,13 +129,16 @@ end
 
     const std::string a = File("a_test.lua");
     EXPECT_TRUE(Has("PASS " + a + ": test_passes\n")) << report;
-    EXPECT_TRUE(Has("FAIL " + a + ":6: test_fails\n    at [2]: expected 3, got 2\n    stack traceback:\n        " +
-                    a + ":6: in function <" + a + ":5>\n"))
+    EXPECT_TRUE(Has("FAIL " + a +
+                    ":6: test_fails\n    at [2]: expected 3, got 2\n    stack traceback:\n        " + a +
+                    ":6: in function <" + a + ":5>\n"))
         << report;
-    // The innermost line of the test's file, where a helper of the file failed, with the stack below the test.
-    EXPECT_TRUE(Has("FAIL " + a + ":9: test_errors_below_the_test\n    attempt to index a nil value (local 't')\n"
-                    "    stack traceback:\n        " + a + ":9: in upvalue 'deep'\n        " + a +
-                    ":12: in function <" + a + ":11>\n"))
+    // The innermost line of the test's file, where a helper of the file failed, with the stack below the
+    // test.
+    EXPECT_TRUE(Has("FAIL " + a +
+                    ":9: test_errors_below_the_test\n    attempt to index a nil value (local 't')\n"
+                    "    stack traceback:\n        " +
+                    a + ":9: in upvalue 'deep'\n        " + a + ":12: in function <" + a + ":11>\n"))
         << report;
     EXPECT_TRUE(Has("SKIP " + a + ": test_skips: needs X\n")) << report;
     EXPECT_TRUE(Has("PASS " + File("sub/b_test.lua") + ": test_nested_folder\n")) << report;
@@ -167,9 +170,11 @@ end
     EXPECT_EQ(counts.passed, 1) << report;
     EXPECT_EQ(counts.failed, 2) << report;
     const std::string a = File("a_test.lua");
-    EXPECT_TRUE(Has("FAIL " + a + ":2: test_asserts_in_a_callback\n    in a callback: expected \"wanted\", got \"got\"\n"))
+    EXPECT_TRUE(Has("FAIL " + a +
+                    ":2: test_asserts_in_a_callback\n    in a callback: expected \"wanted\", got \"got\"\n"))
         << report;
-    EXPECT_TRUE(Has("FAIL " + a + ":7: test_steps_in_a_callback\n    in a callback: frames cannot be stepped"))
+    EXPECT_TRUE(
+        Has("FAIL " + a + ":7: test_steps_in_a_callback\n    in a callback: frames cannot be stepped"))
         << report;
     // The engine's log line of the callback's error, traceback included.
     EXPECT_TRUE(Has("    log:\n        error frames cannot be stepped")) << report;
@@ -186,9 +191,11 @@ function test_after() end
     const ScriptTestCounts counts = Run(o);
     EXPECT_EQ(counts.failed, 2) << report;
     EXPECT_EQ(counts.passed, 1) << report;
-    EXPECT_TRUE(Has("FAIL " + File("a_test.lua") + ":1: test_loops\n    the test ran longer than 1 s and was stopped: "))
+    EXPECT_TRUE(Has("FAIL " + File("a_test.lua") +
+                    ":1: test_loops\n    the test ran longer than 1 s and was stopped: "))
         << report;
-    EXPECT_TRUE(Has("FAIL " + File("a_test.lua") + ":2: test_steps_for_ever\n    the test ran longer than 1 s"))
+    EXPECT_TRUE(
+        Has("FAIL " + File("a_test.lua") + ":2: test_steps_for_ever\n    the test ran longer than 1 s"))
         << report;
     EXPECT_TRUE(Has("PASS " + File("a_test.lua") + ": test_after")) << report;
 }
