@@ -152,10 +152,9 @@ TEST_F(LevelSceneTest, EveryLevelObjectKicksOnItsTimerAndReturnsToIdle) {
     }
 }
 
-// The figure has no mesh of its own: it measures its skinned body, 0.75 of the drawn figure.
-// Disabled until activating an object makes its whole hierarchy active before any Awake of it runs: the
-// root's LevelObj measures in its Awake, while the model's nodes below it do not yet count as active.
-TEST_F(LevelSceneTest, DISABLED_SkinnedFigureMeasuresItsSkinnedBody) {
+// The figure has no mesh of its own: it measures its skinned body, 0.75 of the drawn figure. The root's
+// LevelObj measures in its Awake, so the model's nodes below it must already count as active then.
+TEST_F(LevelSceneTest, SkinnedFigureMeasuresItsSkinnedBody) {
     GameObject* go = Instantiate("Figure");
     ASSERT_NE(go, nullptr);
     EXPECT_EQ(go->GetComponent<engine::MeshFilter>(), nullptr);
