@@ -18,7 +18,7 @@ local config = { levels = {}, rewards = {}, problems = {} }
 local loading  -- { done =, total = } while the level objects load under the bar
 
 local function toTown()
-    scenes.Go("scenes/MainCity", city)
+    return scenes.Go("scenes/MainCity", city)
 end
 
 local function playLevel(def, guide)
@@ -74,7 +74,7 @@ function Start()
     title.Setup(play)
     city.Setup(config, function(def) playLevel(def, false) end)
     level.Setup(config, toTown)
-    debugquery.Setup({ scenes = scenes, level = level, city = city, title = title, progress = progress,
+    debugquery.Setup({ scenes = scenes, level = level, city = city, title = title, progress = progress, town = toTown,
                        play = function(id)
                            local def = id == 0 and config.guide or levels.Find(config, id)
                            return def ~= nil and scenes.Go("scenes/Level", level, def, id == 0)

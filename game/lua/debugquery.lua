@@ -7,7 +7,8 @@ local rapidjson = require("rapidjson")
 
 local M = {}
 
-M.folder = "debug"  -- under the data folder
+-- The request and answer files, in the data folder.
+M.requestFile, M.answerFile = "debug_query.json", "debug_answer.json"
 M.pollEvery = 0.1   -- seconds of real time between two looks at the request file
 
 local parts = {}    -- scenes, level, city, progress: set by Setup
@@ -127,6 +128,17 @@ local function buildings()
     return list
 end
 
+local function walkers()
+    local list = rapidjson.array()
+    if parts.scenes.current ~= parts.city then return list end
+    for _, go in ipairs(parts.city.Walkers()) do
+        local x, y = onScreen(go.transform.position)
+        local obj = go:GetComponent("LevelObj")
+        if x then list[#list + 1] = { type = obj.ObjType, x = x, y = y, walking = obj.State == LevelObj.LevelObjState.Walk } end
+    end
+    return list
+end
+
 local function sceneName()
     local c = parts.scenes.current
     if c == parts.level then return "Level" end
@@ -150,7 +162,7 @@ local function state()
     return s
 end
 
--- The answer to a query by name: "state", "heap", "slots", "buttons", "buildings", or "all".
+-- The answer to a query by name: "state", "heap", "slots", "buttons", "buildings", "walkers" or "all".
 function M.Query(name)
     local all = name == "all" or name == nil
     local out = {}
@@ -159,6 +171,7 @@ function M.Query(name)
     if all or name == "slots" then out.slots = slotList() end
     if all or name == "buttons" then out.buttons = buttons() end
     if all or name == "buildings" then out.buildings = buildings() end
+    if all or name == "walkers" then out.walkers = walkers() end
     return out
 end
 
@@ -215,6 +228,9 @@ local function run(request)
     if request.level then
         return { ok = parts.play(request.level) }
     end
+    if request.town then
+        return { ok = parts.town() }
+    end
     if request.building then
         if parts.scenes.current ~= parts.city then return { ok = false } end
         parts.city.OpenList(request.building)
@@ -225,14 +241,14 @@ end
 
 local function answer(id, body)
     body.id = id
-    local dir = engine.Application.persistentDataPath .. "/" .. M.folder
-    local tmp = dir .. "/answer.json.part"
-    local ok, err = rapidjson.dump(body, tmp)
+    local path = engine.Application.persistentDataPath .. "/" .. M.answerFile
+    -- Written beside, then renamed: a reader never sees half an answer.
+    local ok, err = rapidjson.dump(body, path .. ".part")
     if not ok then
         XDebug.LogWarning("GameMgr: debug answer not written: " .. tostring(err))
         return
     end
-    os.rename(tmp, dir .. "/answer.json")
+    os.rename(path .. ".part", path)
 end
 
 -- Queues a request, or a list of them, as decoded from JSON.
@@ -249,7 +265,7 @@ local function poll()
     local now = engine.Time.unscaledTime
     if now < nextPoll then return end
     nextPoll = now + M.pollEvery
-    local path = engine.Application.persistentDataPath .. "/" .. M.folder .. "/query.json"
+    local path = engine.Application.persistentDataPath .. "/" .. M.requestFile
     local f = io.open(path, "r")
     if not f then return end
     local text = f:read("a")

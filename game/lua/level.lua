@@ -214,6 +214,7 @@ end
 
 -- `level` from the configuration; `guide` spawns it in the generator's grid with the pointer.
 function M.Enter(level, guide)
+    guide = guide == true
     ui = engine.GameObject.Find("LevelCanvas")
     gen = LevelGen.Instance
     tray = engine.GameObject.Find("SlotTray")

@@ -74,8 +74,9 @@ end
 
 -- Sends the level reached and the coins to the game server. The sign covers both values, so that the
 -- server can tell they are what this player's game sent. A call that fails for good offers to try
--- again (the queue holds it until then). Returns whether the call was made.
-function M.Send()
+-- again (the queue holds it until then); `onSaved`, if given, runs once the server has it. Returns
+-- whether the call was made.
+function M.Send(onSaved)
     local level, coins = tostring(M.Level()), tostring(M.Coins())
     if not (GameUtils and GameUtils.GenSign) then
         XDebug.LogWarning("GameMgr: progress kept on this device only: GameUtils.GenSign is not published")
@@ -89,6 +90,7 @@ function M.Send()
     Launcher.NetLogic:CallCloudFunction("/game/progress", { level = level, coins = coins },
         function(answer)
             XDebug.LogInfo("GameMgr: progress saved " .. level .. " " .. coins)
+            if onSaved then onSaved() end
         end,
         function(code)
             XDebug.LogWarning("GameMgr: progress not saved (" .. tostring(code) .. ")")

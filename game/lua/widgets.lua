@@ -34,7 +34,7 @@ function M.onClick(parent, path, fn)
 end
 
 function M.show(parent, path, on)
-    M.need(parent, path):SetActive(on)
+    M.need(parent, path):SetActive(on == true)
 end
 
 -- "1:05" for 65 seconds; never negative.
