@@ -3,14 +3,18 @@
 -- once, rather than failing at every read.
 local M = {}
 
-local memory
+local memory   -- the values, when there is no store
+local checked  -- whether the store has been tried
 local function prefs()
+    if not checked then
+        checked = true
+        if not pcall(engine.PlayerPrefs.HasKey, "vok.level") then
+            XDebug.LogWarning("GameMgr: no settings store; progress is kept for this run only")
+            memory = {}
+        end
+    end
     if memory then return nil end
-    local ok = pcall(engine.PlayerPrefs.HasKey, "vok.level")
-    if ok then return engine.PlayerPrefs end
-    XDebug.LogWarning("GameMgr: no settings store; progress is kept for this run only")
-    memory = {}
-    return nil
+    return engine.PlayerPrefs
 end
 
 function M.HasKey(key)
@@ -19,30 +23,23 @@ function M.HasKey(key)
     return memory[key] ~= nil
 end
 
-function M.GetInt(key, default)
-    local p = prefs()
-    if p then return p.GetInt(key, default) end
-    local v = memory[key]
-    return math.type(v) == "integer" and v or default
+-- A getter and a setter of one kind of value: the store's own, or memory's, which reads a value of
+-- another kind as absent (as the store does).
+local function kind(get, set, isKind)
+    return function(key, default)
+        local p = prefs()
+        if p then return p[get](key, default) end
+        local v = memory[key]
+        if isKind(v) then return v end
+        return default
+    end, function(key, value)
+        local p = prefs()
+        if p then return p[set](key, value) end
+        memory[key] = value
+    end
 end
 
-function M.SetInt(key, value)
-    local p = prefs()
-    if p then return p.SetInt(key, value) end
-    memory[key] = value
-end
-
-function M.GetString(key, default)
-    local p = prefs()
-    if p then return p.GetString(key, default) end
-    local v = memory[key]
-    return type(v) == "string" and v or default
-end
-
-function M.SetString(key, value)
-    local p = prefs()
-    if p then return p.SetString(key, value) end
-    memory[key] = value
-end
+M.GetInt, M.SetInt = kind("GetInt", "SetInt", function(v) return math.type(v) == "integer" end)
+M.GetString, M.SetString = kind("GetString", "SetString", function(v) return type(v) == "string" end)
 
 return M

@@ -172,6 +172,13 @@ Picture Bar(int w, int h) {
 constexpr int kIcon = 128;
 const vec2 kMid(64, 64);
 
+// An icon of one white shape, for an image's colour to tint.
+Picture WhiteIcon(const Distance& d) {
+    Picture pic(kIcon, kIcon);
+    pic.Paint(d, kWhite);
+    return pic;
+}
+
 Picture Coin() {
     Picture pic(kIcon, kIcon);
     pic.Paint([](vec2 p) { return Circle(p, kMid + vec2(0, 3), 58); }, Colour{0.62f, 0.42f, 0.05f, 1});
@@ -192,59 +199,40 @@ Picture StarIcon() {
 
 // Two arrows that cross: the heap is thrown up and falls again.
 Picture Shuffle() {
-    Picture pic(kIcon, kIcon);
     const auto h1 = Head({118, 34}, {1, 0}, 26, 20), h2 = Head({118, 94}, {1, 0}, 26, 20);
-    pic.Paint(
-        [&](vec2 p) {
-            float d = Segment(p, {12, 94}, {36, 94}, 6);
-            d = std::min(d, Segment(p, {36, 94}, {72, 34}, 6));
-            d = std::min(d, Segment(p, {72, 34}, {96, 34}, 6));
-            d = std::min(d, Segment(p, {12, 34}, {36, 34}, 6));
-            d = std::min(d, Segment(p, {36, 34}, {72, 94}, 6));
-            d = std::min(d, Segment(p, {72, 94}, {96, 94}, 6));
-            d = std::min(d, Polygon(p, h1));
-            return std::min(d, Polygon(p, h2));
-        },
-        kWhite);
-    return pic;
+    // Each arrow: a flat start, a slope across the other, a flat end into its head.
+    const vec2 lines[][2] = {{{12, 94}, {36, 94}}, {{36, 94}, {72, 34}}, {{72, 34}, {96, 34}},
+                             {{12, 34}, {36, 34}}, {{36, 34}, {72, 94}}, {{72, 94}, {96, 94}}};
+    return WhiteIcon([&](vec2 p) {
+        float d = std::min(Polygon(p, h1), Polygon(p, h2));
+        for (const auto& l : lines) d = std::min(d, Segment(p, l[0], l[1], 6));
+        return d;
+    });
 }
 
 Picture Profile() {
-    Picture pic(kIcon, kIcon);
-    pic.Paint(
-        [](vec2 p) {
-            const float head = Circle(p, {64, 42}, 24);
-            // Shoulders: the upper half of a wide rounded box.
-            const float body = std::max(RoundBox(p, {64, 112}, {44, 36}, 34), p.y - 116);
-            return std::min(head, body);
-        },
-        kWhite);
-    return pic;
+    return WhiteIcon([](vec2 p) {
+        const float head = Circle(p, {64, 42}, 24);
+        // Shoulders: the upper half of a wide rounded box.
+        const float body = std::max(RoundBox(p, {64, 112}, {44, 36}, 34), p.y - 116);
+        return std::min(head, body);
+    });
 }
 
 Picture Sound() {
-    Picture pic(kIcon, kIcon);
     const std::vector<vec2> cone{{14, 48}, {38, 48}, {66, 22}, {66, 106}, {38, 80}, {14, 80}};
-    pic.Paint(
-        [&](vec2 p) {
-            float d = Polygon(p, cone);
-            d = std::min(d, Arc(p, {66, 64}, 24, -0.9f, 0.9f, 9));
-            return std::min(d, Arc(p, {66, 64}, 46, -0.85f, 0.85f, 9));
-        },
-        kWhite);
-    return pic;
+    return WhiteIcon([&](vec2 p) {
+        const float d = std::min(Polygon(p, cone), Arc(p, {66, 64}, 24, -0.9f, 0.9f, 9));
+        return std::min(d, Arc(p, {66, 64}, 46, -0.85f, 0.85f, 9));
+    });
 }
 
 Picture Clock() {
-    Picture pic(kIcon, kIcon);
-    pic.Paint(
-        [](vec2 p) {
-            float d = std::abs(Circle(p, kMid, 50)) - 7;
-            d = std::min(d, Segment(p, kMid, {64, 30}, 6));
-            return std::min(d, Segment(p, kMid, {88, 76}, 6));
-        },
-        kWhite);
-    return pic;
+    return WhiteIcon([](vec2 p) {
+        float d = std::abs(Circle(p, kMid, 50)) - 7;
+        d = std::min(d, Segment(p, kMid, {64, 30}, 6));
+        return std::min(d, Segment(p, kMid, {88, 76}, 6));
+    });
 }
 
 Picture Lock() {
@@ -274,17 +262,12 @@ Picture Pointer() {
 }
 
 Picture Back() {
-    Picture pic(kIcon, kIcon);
-    pic.Paint([](vec2 p) { return std::min(Segment(p, {80, 22}, {38, 64}, 11), Segment(p, {38, 64}, {80, 106}, 11)); },
-              kWhite);
-    return pic;
+    return WhiteIcon([](vec2 p) { return std::min(Segment(p, {80, 22}, {38, 64}, 11), Segment(p, {38, 64}, {80, 106}, 11)); });
 }
 
 Picture Play() {
-    Picture pic(kIcon, kIcon);
     const std::vector<vec2> tri{{40, 22}, {108, 64}, {40, 106}};
-    pic.Paint([&](vec2 p) { return Polygon(p, tri) - 6; }, kWhite);
-    return pic;
+    return WhiteIcon([&](vec2 p) { return Polygon(p, tri) - 6; });
 }
 
 struct Entry {
