@@ -94,6 +94,9 @@ int Invoke(lua_State* L, const Stored& s, Self* self, int base, int n, std::inde
     if constexpr (std::is_void_v<R>) {
         reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
         return 0;
+    } else if constexpr (reflect::IsNew<Bare<decltype(s.f)>>::value) {
+        PushNewObject<typename Bare<decltype(s.f)>::Type>(L, ArgValue<Args, I>(L, base, n, s.defaults)...);
+        return 1;
     } else if constexpr (IsUniquePtr<Bare<R>>::value) {
         auto owned = reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
         using E = typename Bare<R>::element_type;
@@ -105,28 +108,37 @@ int Invoke(lua_State* L, const Stored& s, Self* self, int base, int n, std::inde
     }
 }
 
-// Checks the arguments against the accepted counts and types, then calls; -1 (nothing called) when
-// they do not match. Inlined into each entry point, so that known counts fold into constants.
-template <class T, class Stored, bool kSelf>
-[[gnu::always_inline]] inline int CallWith(lua_State* L, const Stored& s, int minArgs, int maxArgs,
-                                           Object* self) {
+// The script argument counts a callable accepts, fixed by its parameter types and the number of its
+// defaults (what the registration records as the overload's minArgs and maxArgs).
+template <class Stored, bool kSelf>
+constexpr std::pair<int, int> ArityOfStored() {
+    using Args = typename reflect::ScriptArgs<decltype(Stored::f), kSelf>::Type;
+    return reflect::ArityOf<Args, std::tuple_size_v<decltype(Stored::defaults.values)>>();
+}
+
+// Checks the arguments (from stack index kBase on) against the accepted counts and types, then calls;
+// -1 (nothing called) when they do not match. Inlined into each entry point, so that the counts fold
+// into constants.
+template <class T, class Stored, bool kSelf, int kBase>
+[[gnu::always_inline]] inline int CallWith(lua_State* L, const Stored& s, Object* self) {
     using F = decltype(s.f);
     using Args = typename reflect::ScriptArgs<F, kSelf>::Type;
     constexpr std::size_t N = std::tuple_size_v<Args>;
-    const int base = kSelf ? 2 : 1;
-    const int n = lua_gettop(L) - base + 1;
-    if (n < minArgs || (maxArgs != reflect::kVariadic && n > maxArgs)) return -1;
-    if (!CheckArgs<Args>(L, base, n, std::make_index_sequence<N>{})) return -1;
+    constexpr auto arity = ArityOfStored<Stored, kSelf>();
+    const int n = lua_gettop(L) - kBase + 1;
+    if (n < arity.first || (arity.second != reflect::kVariadic && n > arity.second)) return -1;
+    if (!CheckArgs<Args>(L, kBase, n, std::make_index_sequence<N>{})) return -1;
     if constexpr (kSelf)
-        return Invoke<T, Args>(L, s, static_cast<T*>(self), base, n, std::make_index_sequence<N>{});
+        return Invoke<T, Args>(L, s, static_cast<T*>(self), kBase, n, std::make_index_sequence<N>{});
     else
-        return Invoke<void, Args>(L, s, static_cast<void*>(nullptr), base, n, std::make_index_sequence<N>{});
+        return Invoke<void, Args>(L, s, static_cast<void*>(nullptr), kBase, n, std::make_index_sequence<N>{});
 }
 
-template <class T, class Stored, bool kSelf>
+// Methods take their arguments after the object, statics from 1, constructors after the class table.
+template <class T, class Stored, bool kSelf, int kBase = kSelf ? 2 : 1>
 int CallThunk(void* state, const reflect::Overload& o, Object* self) {
-    return CallWith<T, Stored, kSelf>(static_cast<lua_State*>(state), *static_cast<const Stored*>(o.fn.get()),
-                                      o.minArgs, o.maxArgs, self);
+    return CallWith<T, Stored, kSelf, kBase>(static_cast<lua_State*>(state), *static_cast<const Stored*>(o.fn.get()),
+                                             self);
 }
 
 // A callable without state and without defaults is the same as any other instance of its type, so
@@ -141,30 +153,37 @@ constexpr bool IsStateless() {
 // Raises the Lua error for the C++ exception `e` thrown by a host call (object.cpp).
 int RaiseHostError(lua_State* L, std::exception_ptr e);
 
+// The callable (and defaults) an overload was registered with.
+template <class Stored>
+const Stored& StoredOf(const reflect::Overload& o) {
+    return *static_cast<const Stored*>(o.fn.get());
+}
+
 // The entry point of a member with one overload: the call without the overload loop and the second
-// indirect call of the generic path. Whatever fails goes to that path, which finds the same fault
-// (nothing has run yet) and raises its message; a C++ exception thrown by the call is reported here.
+// indirect call of the generic path. A static of a captureless lambda reads nothing from its closure;
+// any other static (a function pointer, a lambda with captures or defaults) reads its callable through
+// the closure's member. Whatever fails goes to the generic path, which finds the same fault (nothing
+// has run yet) and raises its message; a C++ exception thrown by the call is reported here.
 template <class T, class Stored, bool kSelf>
 int DirectCall(lua_State* L) {
     std::exception_ptr failure;
     try {
         if constexpr (!kSelf && IsStateless<Stored>()) {
-            using Args = typename reflect::ScriptArgs<decltype(Stored::f), false>::Type;
-            constexpr auto arity = reflect::ArityOf<Args, 0>();
             const Stored stateless{};
-            const int r = CallWith<T, Stored, false>(L, stateless, arity.first, arity.second, nullptr);
+            const int r = CallWith<T, Stored, false, 1>(L, stateless, nullptr);
             if (r >= 0) return r;
         } else {
             const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
-            const reflect::Overload& o = m->overloads.front();
-            Object* self = nullptr;
+            const Stored& s = StoredOf<Stored>(m->overloads.front());
             if constexpr (kSelf) {
                 ObjectBox* b = ToObjectBox(L, 1);
-                self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
-            }
-            if (!kSelf || self) {
-                const int r = CallWith<T, Stored, kSelf>(L, *static_cast<const Stored*>(o.fn.get()),
-                                                         o.minArgs, o.maxArgs, self);
+                Object* self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
+                if (self) {
+                    const int r = CallWith<T, Stored, true, 2>(L, s, self);
+                    if (r >= 0) return r;
+                }
+            } else {
+                const int r = CallWith<T, Stored, false, 1>(L, s, nullptr);
                 if (r >= 0) return r;
             }
         }
@@ -174,6 +193,29 @@ int DirectCall(lua_State* L) {
     }
     if (failure) return RaiseHostError(L, std::move(failure));
     return MethodCall(L);
+}
+
+// The __call of a class with one constructor, the same shortcut for `Class(...)`: argument 1 is the
+// class table, the arguments follow it; upvalue 2 is the class's TypeInfo.
+template <class T, class Stored>
+int DirectConstruct(lua_State* L) {
+    std::exception_ptr failure;
+    try {
+        if constexpr (IsStateless<Stored>()) {
+            const Stored stateless{};
+            const int r = CallWith<T, Stored, false, 2>(L, stateless, nullptr);
+            if (r >= 0) return r;
+        } else {
+            const auto* t = static_cast<const reflect::TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+            const int r = CallWith<T, Stored, false, 2>(L, StoredOf<Stored>(t->constructors.front()), nullptr);
+            if (r >= 0) return r;
+        }
+    } catch (...) {
+        if (InLuaUnwind()) throw;
+        failure = std::current_exception();
+    }
+    if (failure) return RaiseHostError(L, std::move(failure));
+    return ConstructCall(L);
 }
 
 template <class Acc>
@@ -214,7 +256,11 @@ struct Backend {
     }
     template <class T, class Stored>
     static reflect::OverloadThunk Construct() {
-        return &detail::CallThunk<T, Stored, false>;
+        return &detail::CallThunk<T, Stored, false, 2>;
+    }
+    template <class T, class Stored>
+    static reflect::NativeEntry ConstructEntry() {
+        return reinterpret_cast<reflect::NativeEntry>(&detail::DirectConstruct<T, Stored>);
     }
     template <class Acc>
     static reflect::GetThunk Get() {

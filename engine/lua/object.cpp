@@ -2,11 +2,14 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/behaviour.h"
@@ -146,6 +149,34 @@ int detail::MethodCall(lua_State* L) {
     return Raise(L, fail, m->owner, m->name.c_str(), m->isStatic ? nullptr : BoxType(L, 1));
 }
 
+// Argument 1 is the class table; the arguments follow it.
+int detail::ConstructCall(lua_State* L) {
+    const TypeInfo* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    Fail fail = Fail::None;
+    {
+        std::string message;
+        try {
+            for (const auto& o : type->constructors) {
+                if (!o.call) continue;
+                const int r = o.call(L, o, nullptr);
+                if (r >= 0) return r;
+            }
+            // A plain host class without a registered constructor still builds with no arguments.
+            if (type->constructors.empty() && lua_gettop(L) == 1 && type->make && !type->isComponent) {
+                PushOwnedObject(L, type->make(), type);
+                return 1;
+            }
+            fail = Fail::BadArgs;
+        } catch (...) {
+            if (detail::InLuaUnwind()) throw;
+            message = detail::HostErrorMessage();
+            fail = Fail::Host;
+        }
+        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
+    }
+    return Raise(L, fail, type, nullptr);
+}
+
 namespace {
 
 int GetMember(lua_State* L, const Member& m, int selfIdx) {
@@ -234,37 +265,14 @@ int InstanceNewIndex(lua_State* L) {
     return SetMember(L, *m, 1, 3);
 }
 
-// __gc and __close share this path: the handle goes, and with it an object the script owned.
-void Release(lua_State* L, ObjectBox* b) {
-    if (b->id != 0) {
-        EnvState& s = StateOf(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
-        if (lua_rawgeti(L, -1, static_cast<lua_Integer>(b->id)) == LUA_TUSERDATA &&
-            lua_touserdata(L, -1) == b) {
-            lua_pushnil(L);
-            lua_rawseti(L, -3, static_cast<lua_Integer>(b->id));
-        }
-        lua_pop(L, 2);
-    }
-    b->id = 0;
-    b->cell.reset();
-    b->owned.reset();
-}
-
+// The box stays a valid, released value: a finalizer of the script's may still reach it.
 int InstanceGc(lua_State* L) {
-    auto* b = static_cast<ObjectBox*>(lua_touserdata(L, 1));
-    b->cell.reset();
-    b->owned.reset();
-    b->~ObjectBox();
+    if (ObjectBox* b = ToObjectBox(L, 1)) Release(L, b, true);
     return 0;
 }
 
 int InstanceClose(lua_State* L) {
-    if (ObjectBox* b = ToObjectBox(L, 1)) {
-        std::unique_ptr<Object> owned = std::move(b->owned);
-        Release(L, b);
-        owned.reset();
-    }
+    if (ObjectBox* b = ToObjectBox(L, 1)) Release(L, b, false);
     return 0;
 }
 
@@ -346,11 +354,24 @@ const TypeInfo* NearestType(const Object* obj) {
     return best;
 }
 
-const TypeInfo* DynamicType(const Object* obj, const TypeInfo* staticType) {
-    const Registry& r = Registry::Global();
-    if (const TypeInfo* t = r.Find(typeid(*obj))) return t;
+// The class of an object not of exactly the class it is handed over as: looked up once per C++ type
+// (hashing a type's name costs more than the rest of making a script value).
+const TypeInfo* LookUpType(lua_State* L, const Object* obj, const TypeInfo* staticType) {
+    const std::type_info& dynamic = typeid(*obj);
+    auto& known = StateOf(L).dynamicTypes;
+    if (auto it = known.find(&dynamic); it != known.end()) return it->second;
+    if (const TypeInfo* t = Registry::Global().Find(dynamic)) {
+        known.emplace(&dynamic, t);  // a registration is for good; a nearer class may still come
+        return t;
+    }
     const TypeInfo* near = NearestType(obj);
     return near ? near : staticType;
+}
+
+// The class an object is seen as; most objects are of exactly the class they are handed over as.
+inline const TypeInfo* DynamicType(lua_State* L, const Object* obj, const TypeInfo* staticType) {
+    if (staticType && staticType->type == typeid(*obj)) return staticType;
+    return LookUpType(L, obj, staticType);
 }
 
 // --- class tables: upvalue 1 is the static member table, 2 the type
@@ -372,34 +393,6 @@ int ClassNewIndex(lua_State* L) {
     const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     return SetMember(L, *m, 0, 3);
-}
-
-int ClassCall(lua_State* L) {
-    const TypeInfo* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    lua_remove(L, 1);  // the class table; arguments start at 1
-    Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            for (const auto& o : type->constructors) {
-                if (!o.call) continue;
-                const int r = o.call(L, o, nullptr);
-                if (r >= 0) return r;
-            }
-            // A plain host class without a registered constructor still builds with no arguments.
-            if (type->constructors.empty() && lua_gettop(L) == 0 && type->make && !type->isComponent) {
-                PushOwnedObject(L, type->make(), type);
-                return 1;
-            }
-            fail = Fail::BadArgs;
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
-        }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
-    return Raise(L, fail, type, nullptr);
 }
 
 int ClassToString(lua_State* L) {
@@ -431,9 +424,13 @@ void InstallClass(lua_State* L, int idx, const TypeInfo* type) {
     lua_createtable(L, 0, 5);
     PushMemberTable(L, type, true);
     const int statics = lua_gettop(L);
+    // A single constructor is called through its own entry point, as a method with one overload is.
+    lua_CFunction construct = &detail::ConstructCall;
+    if (type->constructors.size() == 1 && type->constructors.front().entry)
+        construct = reinterpret_cast<lua_CFunction>(type->constructors.front().entry);
     const std::pair<const char*, lua_CFunction> fns[] = {{"__index", &ClassIndex},
                                                          {"__newindex", &ClassNewIndex},
-                                                         {"__call", &ClassCall},
+                                                         {"__call", construct},
                                                          {"__tostring", &ClassToString}};
     for (auto& [name, fn] : fns) {
         lua_pushvalue(L, statics);
@@ -527,9 +524,30 @@ void PublishEnum(lua_State* L, const reflect::EnumInfo& e) {
 
 }  // namespace
 
+// The object goes last, when nothing of the value refers to it any more. A collected value is out of
+// the cache's table already: the collector clears weak values before it runs finalizers.
+void Release(lua_State* L, ObjectBox* b, bool collected) {
+    Object* obj = Live(b);
+    const Owner owner = b->owner;
+    b->owner = Owner::None;
+    if (b->slot != 0) StateOf(L).cache.Remove(L, b->slot, !collected);
+    b->slot = 0;
+    b->serial = 0;
+    b->cell.reset();
+    if (!obj) return;
+    if (owner == Owner::Heap)
+        delete obj;
+    else if (owner == Owner::InPlace)
+        obj->~Object();  // the storage is the value's, freed with it
+}
+
 ObjectBox* ToObjectBox(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(ObjectBox)) return nullptr;
+    // Only full userdata have both a block and a length (a light one has no length). A box is that
+    // long, or longer when its object lives in its storage.
     auto* b = static_cast<ObjectBox*>(lua_touserdata(L, idx));
+    if (!b) return nullptr;
+    const std::size_t len = lua_rawlen(L, idx);
+    if (len != sizeof(ObjectBox) && (len < sizeof(ObjectBox) || b->owner != Owner::InPlace)) return nullptr;
     return b->magic == ObjectBox::kMagic ? b : nullptr;
 }
 
@@ -540,21 +558,23 @@ Object* ToObject(lua_State* L, int idx, const TypeInfo* type) {
 }
 
 namespace {
-ObjectBox* NewBox(lua_State* L, Object* obj, const TypeInfo* type) {
+// Gives the box on top of the stack its class, its handle and its place in the cache. Objects owned
+// elsewhere are tracked, so that the tick drops the handles of those that die; an object its value
+// owns lives as long as the value.
+void EnterBox(lua_State* L, ObjectBox* b, Object* obj, const TypeInfo* type, Owner owner) {
     EnvState& s = StateOf(L);
-    luaL_checkstack(L, 4, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
-    auto* b = new (lua_newuserdatauv(L, sizeof(ObjectBox), 0)) ObjectBox();
+    b->type = type;
+    b->cell = obj->LifeCell();
+    b->owner = owner;
     PushInstanceMeta(L, type);
     lua_setmetatable(L, -2);
-    b->type = type;
-    b->id = obj->InstanceId();
-    b->cell = obj->LifeCell();
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, -3, static_cast<lua_Integer>(b->id));
-    lua_remove(L, -2);
-    s.tracked.push_back(b->id);
-    return b;
+    b->slot = s.cache.Enter(L, obj->InstanceId());
+    if (owner == Owner::None) b->serial = s.cache.Track(b->slot);
+}
+
+ObjectBox* PushBox(lua_State* L, std::size_t size) {
+    if (!lua_checkstack(L, 3)) luaL_error(L, "stack overflow (making a host object's value)");
+    return new (lua_newuserdatauv(L, size, 0)) ObjectBox();
 }
 }  // namespace
 
@@ -564,17 +584,12 @@ void PushObject(lua_State* L, Object* obj, const TypeInfo* staticType) {
         return;
     }
     EnvState& s = StateOf(L);
-    luaL_checkstack(L, 4, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
-    if (lua_rawgeti(L, -1, static_cast<lua_Integer>(obj->InstanceId())) == LUA_TUSERDATA) {
-        lua_remove(L, -2);
-        return;
-    }
-    lua_pop(L, 2);
-    const TypeInfo* type = DynamicType(obj, staticType);
+    luaL_checkstack(L, 3, nullptr);
+    if (s.cache.PushValue(L, obj->InstanceId())) return;
+    const TypeInfo* type = DynamicType(L, obj, staticType);
     if (!type)
         throw std::logic_error("no registered class for a host object of type " + Demangled(typeid(*obj)));
-    NewBox(L, obj, type);
+    EnterBox(L, PushBox(L, sizeof(ObjectBox)), obj, type, Owner::None);
 }
 
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* staticType) {
@@ -582,10 +597,31 @@ void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* 
         lua_pushnil(L);
         return;
     }
-    const TypeInfo* type = DynamicType(obj.get(), staticType);
+    const TypeInfo* type = DynamicType(L, obj.get(), staticType);
     if (!type) throw std::logic_error("no registered class for a host object");
-    ObjectBox* b = NewBox(L, obj.get(), type);
-    b->owned = std::move(obj);
+    ObjectBox* b = PushBox(L, sizeof(ObjectBox));
+    // From here the box owns the object: should entering it fail, its finalizer destroys it.
+    Object* raw = obj.release();
+    EnterBox(L, b, raw, type, Owner::Heap);
+}
+
+detail::Room detail::PushRoom(lua_State* L, std::size_t size, std::size_t align) {
+    constexpr std::size_t kLuaAlign = 8;  // what Lua guarantees for a userdata's block
+    const std::size_t offset = (sizeof(ObjectBox) + align - 1) / align * align;
+    const std::size_t slack = align > kLuaAlign ? align - kLuaAlign : 0;
+    ObjectBox* b = PushBox(L, offset + slack + size);
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(b) + offset;
+    at = (at + align - 1) / align * align;  // moves by at most the slack
+    return {b, reinterpret_cast<void*>(at)};
+}
+
+void detail::AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const TypeInfo* type) {
+    if (!type) {
+        const std::string name = Demangled(typeid(*obj));
+        obj->~Object();
+        throw std::logic_error("no registered class for a host object of type " + name);
+    }
+    EnterBox(L, box, obj, type, Owner::InPlace);
 }
 
 void PublishRegistry(lua_State* L) {

@@ -3,8 +3,12 @@
 // keys behave; using a member of a dead object raises a Lua error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -13,13 +17,18 @@
 
 namespace engine::lua {
 
+// Whether the script value owns its object (one made by a constructor), and where that lives: on the
+// heap, or in the value's own storage, right after the box.
+enum class Owner : std::uint8_t { None, Heap, InPlace };
+
 struct ObjectBox {
-    static constexpr std::uint64_t kMagic = 0x766f6b2d6f626a31ull;
-    std::uint64_t magic = kMagic;
-    std::uint64_t id = 0;  // the object's instance id, the key of the environment's cache
+    static constexpr std::uint32_t kMagic = 0x766f6b31u;
+    std::uint32_t magic = kMagic;
+    std::uint32_t slot = 0;    // in the environment's cache; 0 once the value has left it
+    std::uint32_t serial = 0;  // of the environment's tracking entry for this value; 0 when untracked
+    Owner owner = Owner::None;
     const reflect::TypeInfo* type = nullptr;
     std::shared_ptr<Object*> cell;  // the weak handle
-    std::unique_ptr<Object> owned;  // set when the script value owns the object (made by a constructor)
 };
 
 inline Object* Live(const ObjectBox* b) {
@@ -32,6 +41,11 @@ ObjectBox* ToObjectBox(lua_State* L, int idx);
 // The live object at `idx` when it is a `type` (or derived), else null. nil gives null too.
 Object* ToObject(lua_State* L, int idx, const reflect::TypeInfo* type);
 
+// __gc, __close and the tick's pruning of dead objects share this path: the value leaves the cache
+// (`collected`: the collector has taken it out of the cache's table), its handle goes, and with it an
+// object the script owned. The box stays a valid value that reads as destroyed.
+void Release(lua_State* L, ObjectBox* b, bool collected);
+
 // Pushes the script value of `obj` (nil for null), seen as its most derived registered class, or as
 // `staticType` when the dynamic type is not registered.
 void PushObject(lua_State* L, Object* obj, const reflect::TypeInfo* staticType);
@@ -39,9 +53,35 @@ void PushObject(lua_State* L, Object* obj, const reflect::TypeInfo* staticType);
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const reflect::TypeInfo* staticType);
 
 namespace detail {
+struct Room {
+    ObjectBox* box;
+    void* storage;
+};
+// Pushes a script value with room for an object of `size` bytes aligned to `align` after its box; it
+// owns nothing until AdoptInPlace.
+Room PushRoom(lua_State* L, std::size_t size, std::size_t align);
+// Makes the value that PushRoom pushed (still on top) the owner of `obj`, built in its storage.
+void AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const reflect::TypeInfo* type);
+}  // namespace detail
+
+// Pushes a new T built from `args` in the storage of its script value, which owns it: one allocation
+// for both (and the object's own), as a hand-written binding would make. If T's constructor throws,
+// the value pushed is an empty userdata that the collector frees.
+template <class T, class... A>
+void PushNewObject(lua_State* L, A&&... args) {
+    static_assert(std::is_base_of_v<Object, T>);
+    const detail::Room room = detail::PushRoom(L, sizeof(T), alignof(T));
+    T* obj = new (room.storage) T(std::forward<A>(args)...);
+    detail::AdoptInPlace(L, room.box, obj, reflect::TypeOf<T>());
+}
+
+namespace detail {
 // The generic C function behind a method (upvalue 1: its reflect::Member): tries the overloads in
 // order and raises the fixed message when none accepts the arguments.
 int MethodCall(lua_State* L);
+// The generic __call of a class table (argument 1; upvalue 2: its reflect::TypeInfo): tries the
+// constructors in order, the same way.
+int ConstructCall(lua_State* L);
 }  // namespace detail
 
 // Makes sure every registered class and enumeration has its (lazy) table in the environment.

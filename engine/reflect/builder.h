@@ -61,6 +61,18 @@ struct NoBackend {
     }
 };
 
+// The factory of Constructor<A...>(): a T made from the arguments. Its own type, so that a backend can
+// recognise it and build the object where it likes (next to its script value, say).
+template <class T, class... A>
+struct New {
+    using Type = T;
+    std::unique_ptr<T> operator()(A... a) const { return std::make_unique<T>(std::move(a)...); }
+};
+template <class F>
+struct IsNew : std::false_type {};
+template <class T, class... A>
+struct IsNew<New<T, A...>> : std::true_type {};
+
 // A registered callable with its trailing defaults.
 template <class F, class D>
 struct Callee {
@@ -298,14 +310,16 @@ public:
         o.result = &TypeRefOf<T*>();
         o.fn = std::make_shared<const Stored>(Stored{std::move(factory), std::move(defaults)});
         o.call = Backend::template Construct<T, Stored>();
+        if constexpr (requires { Backend::template ConstructEntry<T, Stored>(); })
+            o.entry = Backend::template ConstructEntry<T, Stored>();
         type_->constructors.push_back(std::move(o));
         this->AddedConstructor();
         return *this;
     }
-    // `new T(args...)`, owned by the script value.
+    // `new T(args...)`, owned by the script value (a backend may build it in storage of its own).
     template <class... A>
     ClassBuilder& Constructor() {
-        return Constructor([](A... a) { return std::make_unique<T>(std::move(a)...); });
+        return Constructor(New<T, A...>{});
     }
 
 private:
