@@ -267,12 +267,12 @@ int InstanceNewIndex(lua_State* L) {
 
 // The box stays a valid, released value: a finalizer of the script's may still reach it.
 int InstanceGc(lua_State* L) {
-    if (ObjectBox* b = ToObjectBox(L, 1)) Release(L, b, true);
+    if (ObjectBox* b = ToObjectBox(L, 1)) ReleaseBox(L, b, true);
     return 0;
 }
 
 int InstanceClose(lua_State* L) {
-    if (ObjectBox* b = ToObjectBox(L, 1)) Release(L, b, false);
+    if (ObjectBox* b = ToObjectBox(L, 1)) ReleaseBox(L, b, false);
     return 0;
 }
 
@@ -526,18 +526,16 @@ void PublishEnum(lua_State* L, const reflect::EnumInfo& e) {
 
 // The object goes last, when nothing of the value refers to it any more. A collected value is out of
 // the cache's table already: the collector clears weak values before it runs finalizers.
-void Release(lua_State* L, ObjectBox* b, bool collected) {
+void ReleaseBox(lua_State* L, ObjectBox* b, bool collected) {
     Object* obj = Live(b);
-    const Owner owner = b->owner;
-    b->owner = Owner::None;
     if (b->slot != 0) StateOf(L).cache.Remove(L, b->slot, !collected);
     b->slot = 0;
     b->serial = 0;
-    b->cell.reset();
+    b->cell.reset();  // from here the value reads as destroyed, and a second release does nothing
     if (!obj) return;
-    if (owner == Owner::Heap)
+    if (b->owner == Owner::Heap)
         delete obj;
-    else if (owner == Owner::InPlace)
+    else if (b->owner == Owner::InPlace)
         obj->~Object();  // the storage is the value's, freed with it
 }
 
@@ -564,7 +562,13 @@ namespace {
 void EnterBox(lua_State* L, ObjectBox* b, Object* obj, const TypeInfo* type, Owner owner) {
     EnvState& s = StateOf(L);
     b->type = type;
-    b->cell = obj->LifeCell();
+    if (owner == Owner::InPlace) {
+        // The box outlives nothing of an object in its own storage, so it reads the object's cell
+        // without a share in it (no count to change).
+        b->cell = std::shared_ptr<Object*>(std::shared_ptr<Object*>(), obj->LifeCell().get());
+    } else {
+        b->cell = obj->LifeCell();
+    }
     b->owner = owner;
     PushInstanceMeta(L, type);
     lua_setmetatable(L, -2);
@@ -572,7 +576,7 @@ void EnterBox(lua_State* L, ObjectBox* b, Object* obj, const TypeInfo* type, Own
     if (owner == Owner::None) b->serial = s.cache.Track(b->slot);
 }
 
-ObjectBox* PushBox(lua_State* L, std::size_t size) {
+[[gnu::always_inline]] inline ObjectBox* PushBox(lua_State* L, std::size_t size) {
     if (!lua_checkstack(L, 3)) luaL_error(L, "stack overflow (making a host object's value)");
     return new (lua_newuserdatauv(L, size, 0)) ObjectBox();
 }

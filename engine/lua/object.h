@@ -18,7 +18,8 @@
 namespace engine::lua {
 
 // Whether the script value owns its object (one made by a constructor), and where that lives: on the
-// heap, or in the value's own storage, right after the box.
+// heap, or in the value's own storage, right after the box. It stays when the value is released (its
+// cell emptied), so that a released value is still known for what it is.
 enum class Owner : std::uint8_t { None, Heap, InPlace };
 
 struct ObjectBox {
@@ -44,7 +45,7 @@ Object* ToObject(lua_State* L, int idx, const reflect::TypeInfo* type);
 // __gc, __close and the tick's pruning of dead objects share this path: the value leaves the cache
 // (`collected`: the collector has taken it out of the cache's table), its handle goes, and with it an
 // object the script owned. The box stays a valid value that reads as destroyed.
-void Release(lua_State* L, ObjectBox* b, bool collected);
+void ReleaseBox(lua_State* L, ObjectBox* b, bool collected);
 
 // Pushes the script value of `obj` (nil for null), seen as its most derived registered class, or as
 // `staticType` when the dynamic type is not registered.

@@ -1,10 +1,11 @@
-// The script values of host objects, one per object and environment: a Lua table with weak values
+// The script values of host objects, one per object and environment: Lua tables with weak values
 // indexed by slot number, the slot of each object by instance id, and the tracking of the values of
 // objects owned elsewhere (which can die while a script holds them).
 //
-// Slots are small and reused, so the table is a plain array that never rehashes: entering a value
-// costs an array store, where a table keyed by instance id (sparse, ever growing numbers) costs a
-// hash insertion and, every so often, a rehash of all the entries.
+// Slots are small and reused, so the tables are plain arrays of a fixed size that Lua never
+// rehashes: entering a value costs an array store, where a table keyed by instance id (sparse, ever
+// growing numbers) costs a hash insertion and, every so often, a rehash of all the entries. More
+// values than slots add a table; none is ever copied.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +29,8 @@ public:
         }
     }
     void Set(std::uint64_t id, std::uint32_t slot);
-    // Forgets `id` when it maps to `slot`; false when it is not here.
-    bool Erase(std::uint64_t id, std::uint32_t slot);
+    // Forgets `id` when it maps to `slot`.
+    void Erase(std::uint64_t id, std::uint32_t slot);
     std::size_t size() const { return count_; }
     template <class Fn>
     void ForEach(Fn&& fn) const {
@@ -66,9 +67,36 @@ public:
         if (e.id == id) return e.slot;
         return overflow_.Find(id);
     }
-    void Set(std::uint64_t id, std::uint32_t slot);
+    void Set(std::uint64_t id, std::uint32_t slot) {
+        if (count_ * 2 < direct_.size()) {
+            Entry& e = direct_[id & (direct_.size() - 1)];
+            if (e.id == id) {
+                e.slot = slot;
+                return;
+            }
+            // An id may wait in the overflow after the one that held its place went.
+            if (e.id == 0 && overflow_.size() == 0) {
+                e = {id, slot};
+                ++count_;
+                return;
+            }
+        }
+        SetSlow(id, slot);
+    }
     // Forgets `id` when it still maps to `slot` (a newer value of the object keeps its own).
-    void Erase(std::uint64_t id, std::uint32_t slot);
+    void Erase(std::uint64_t id, std::uint32_t slot) {
+        if (!direct_.empty()) {
+            Entry& e = direct_[id & (direct_.size() - 1)];
+            if (e.id == id) {
+                if (e.slot == slot) {
+                    e = {};
+                    --count_;
+                }
+                return;
+            }
+        }
+        EraseOverflow(id, slot);
+    }
     std::size_t size() const { return count_; }
 
 private:
@@ -76,6 +104,8 @@ private:
         std::uint64_t id = 0;
         std::uint32_t slot = 0;
     };
+    void SetSlow(std::uint64_t id, std::uint32_t slot);
+    void EraseOverflow(std::uint64_t id, std::uint32_t slot);
     void Resize(std::size_t capacity);
 
     std::vector<Entry> direct_;
@@ -85,15 +115,15 @@ private:
 
 class ValueCache {
 public:
-    // Creates the table in the registry of L.
+    // Creates the first table in the registry of L.
     void Open(lua_State* L);
 
     // Pushes the value of object `id` and returns true, or pushes nothing and returns false.
     bool PushValue(lua_State* L, std::uint64_t id) const {
         const std::uint32_t slot = index_.Find(id);
         if (slot == 0) return false;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-        if (lua_rawgeti(L, -1, slot) != LUA_TUSERDATA) {
+        PushChunk(L, slot);
+        if (lua_rawgeti(L, -1, Offset(slot)) != LUA_TUSERDATA) {
             // collected; its finalizer has not yet given the slot back
             lua_pop(L, 2);
             return false;
@@ -103,11 +133,31 @@ public:
     }
 
     // Enters the userdata on top of the stack (left there) as the value of object `id`; returns its slot.
-    std::uint32_t Enter(lua_State* L, std::uint64_t id);
+    std::uint32_t Enter(lua_State* L, std::uint64_t id) {
+        const std::uint32_t slot = freeHead_ != 0 ? freeHead_ : NewSlot(L);
+        freeHead_ = static_cast<std::uint32_t>(slots_[slot]);
+        PushChunk(L, slot);
+        lua_pushvalue(L, -2);
+        lua_rawseti(L, -2, Offset(slot));
+        lua_pop(L, 1);
+        slots_[slot] = id;
+        index_.Set(id, slot);
+        return slot;
+    }
 
     // Gives back a slot whose value leaves the cache. `clear`: the table still holds the value (one
     // released while alive); a collected value has been cleared from the table by the collector.
-    void Remove(lua_State* L, std::uint32_t slot, bool clear);
+    void Remove(lua_State* L, std::uint32_t slot, bool clear) {
+        if (clear) {
+            PushChunk(L, slot);
+            lua_pushnil(L);
+            lua_rawseti(L, -2, Offset(slot));
+            lua_pop(L, 1);
+        }
+        index_.Erase(slots_[slot], slot);
+        slots_[slot] = freeHead_;
+        freeHead_ = slot;
+    }
 
     // A tracking entry for the value in `slot` (a new one for each value); returns the serial that the
     // value keeps to recognise its entry (never 0, which marks a value that is not tracked).
@@ -124,19 +174,27 @@ public:
     std::size_t tracked() const { return tracked_.size(); }
 
 private:
+    static constexpr int kChunkBits = 10;  // 1024 slots a table
+
     struct Tracked {
         std::uint32_t slot;
         std::uint32_t serial;
     };
-    std::uint32_t Acquire(lua_State* L);
-    void Grow(lua_State* L);
+    // Pushes the table that holds `slot`.
+    void PushChunk(lua_State* L, std::uint32_t slot) const {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, chunks_[(slot - 1) >> kChunkBits]);
+    }
+    static lua_Integer Offset(std::uint32_t slot) { return ((slot - 1) & ((1u << kChunkBits) - 1)) + 1; }
+    // A slot never handed out before, adding a table when the last is full; it is pushed onto the
+    // free list (where Enter takes it at once).
+    std::uint32_t NewSlot(lua_State* L);
 
-    int ref_ = LUA_NOREF;
-    std::uint32_t used_ = 0;      // slots 1..used_ have been handed out
-    std::uint32_t capacity_ = 0;  // the table's array size
+    std::vector<int> chunks_;  // registry references of the tables
+    int weakMeta_ = LUA_NOREF;
+    std::uint32_t used_ = 0;  // slots 1..used_ have been handed out
     // Per slot: the object's id while the slot is taken, else the next free slot (0: none), so that
-    // the free list costs nothing beyond this array.
-    std::vector<std::uint64_t> slots_;
+    // the free list costs nothing beyond this array. Slot 0 is unused.
+    std::vector<std::uint64_t> slots_{0};
     std::uint32_t freeHead_ = 0;
     SlotIndex index_;
     std::vector<Tracked> tracked_;

@@ -1,5 +1,7 @@
 #include "test_types.h"
 
+#include <cstdint>
+
 #include "engine/lua/bind.h"
 
 namespace vok_test {
@@ -44,7 +46,12 @@ void RegisterTestTypes() {
         .Static("Twice", [](int x) { return 2 * x; })
         .Static("Triple", &Triple)
         .Static("Explode", [](const std::string& why) -> int { throw std::runtime_error(why); })
-        .Static("Count", [](reflect::VarArgs<int> xs) { return static_cast<int>(xs.size()); });
+        .Static("Count", [](reflect::VarArgs<int> xs) { return static_cast<int>(xs.size()); })
+        .Static("Same", [](Counter* c) { return c; });
+    lua::Class<Picky, Object>("Picky").Constructor<int>();
+    lua::Class<Wide, Object>("Wide").Constructor<>().Method("Aligned", [](Wide& w) {
+        return reinterpret_cast<std::uintptr_t>(&w) % alignof(Wide) == 0;
+    });
     lua::Enum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Run", Mode::Run}});
 
     reflect::Registry::Global()
