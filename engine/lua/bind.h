@@ -88,14 +88,19 @@ struct IsUniquePtr : std::false_type {};
 template <class T, class D>
 struct IsUniquePtr<std::unique_ptr<T, D>> : std::true_type {};
 
-template <class Self, class Args, class Stored, std::size_t... I>
+// kConstructor: the call runs as a class table's __call, whose upvalue 3 is the instance metatable.
+template <class Self, class Args, bool kConstructor, class Stored, std::size_t... I>
 int Invoke(lua_State* L, const Stored& s, Self* self, int base, int n, std::index_sequence<I...>) {
     using R = decltype(reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...));
     if constexpr (std::is_void_v<R>) {
         reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
         return 0;
     } else if constexpr (reflect::IsNew<Bare<decltype(s.f)>>::value) {
-        PushNewObject<typename Bare<decltype(s.f)>::Type>(L, ArgValue<Args, I>(L, base, n, s.defaults)...);
+        using N = typename Bare<decltype(s.f)>::Type;
+        if constexpr (kConstructor)
+            BuildInPlace<N>(L, lua_upvalueindex(3), true, ArgValue<Args, I>(L, base, n, s.defaults)...);
+        else
+            PushNewObject<N>(L, ArgValue<Args, I>(L, base, n, s.defaults)...);
         return 1;
     } else if constexpr (IsUniquePtr<Bare<R>>::value) {
         auto owned = reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
@@ -128,10 +133,12 @@ template <class T, class Stored, bool kSelf, int kBase>
     const int n = lua_gettop(L) - kBase + 1;
     if (n < arity.first || (arity.second != reflect::kVariadic && n > arity.second)) return -1;
     if (!CheckArgs<Args>(L, kBase, n, std::make_index_sequence<N>{})) return -1;
+    constexpr bool kConstructor = !kSelf && kBase == 2;
     if constexpr (kSelf)
-        return Invoke<T, Args>(L, s, static_cast<T*>(self), kBase, n, std::make_index_sequence<N>{});
+        return Invoke<T, Args, false>(L, s, static_cast<T*>(self), kBase, n, std::make_index_sequence<N>{});
     else
-        return Invoke<void, Args>(L, s, static_cast<void*>(nullptr), kBase, n, std::make_index_sequence<N>{});
+        return Invoke<void, Args, kConstructor>(L, s, static_cast<void*>(nullptr), kBase, n,
+                                                std::make_index_sequence<N>{});
 }
 
 // Methods take their arguments after the object, statics from 1, constructors after the class table.
@@ -196,7 +203,7 @@ int DirectCall(lua_State* L) {
 }
 
 // The __call of a class with one constructor, the same shortcut for `Class(...)`: argument 1 is the
-// class table, the arguments follow it; upvalue 2 is the class's TypeInfo.
+// class table, the arguments follow it; upvalue 2 is the class's TypeInfo, 3 its instance metatable.
 template <class T, class Stored>
 int DirectConstruct(lua_State* L) {
     std::exception_ptr failure;

@@ -20,6 +20,12 @@ namespace {
 // scan then goes round the list faster than it grows, so what it keeps is bounded by the objects
 // scripts can still reach (or the collector has not yet freed), at a constant cost per object.
 constexpr int kGcStepKb = 16;
+// The collector's pause: a new cycle starts when the heap reaches this percentage of what the last
+// one left. Every script value of a host object has a finalizer, and Lua counts values awaiting
+// finalization as live when it sets that threshold, so at Lua's default (200) a script that keeps
+// making such values grows the heap without end. Below 200 the growth is bounded (at 190, to about ten
+// times what is really live) for about a tenth more collection work.
+constexpr int kGcPause = 190;
 constexpr std::size_t kTrackSlice = 32;
 constexpr std::size_t kChecksPerTracked = 2;
 
@@ -85,6 +91,7 @@ Env::Env() : state_(std::make_unique<detail::EnvState>()) {
     state_->alive = alive_;
     *static_cast<detail::EnvState**>(lua_getextraspace(L_)) = state_.get();
     luaL_openlibs(L_);
+    lua_gc(L_, LUA_GCINC, kGcPause, 0, 0);  // 0: Lua's own step multiplier and size
 
     // The callback thread shares the main state's extra space (so StateOf works on it) and keeps
     // room for an outermost call's function and arguments reserved above its handler.

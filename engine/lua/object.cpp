@@ -435,7 +435,16 @@ void InstallClass(lua_State* L, int idx, const TypeInfo* type) {
     for (auto& [name, fn] : fns) {
         lua_pushvalue(L, statics);
         lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
-        lua_pushcclosure(L, fn, 2);
+        if (fn != construct) {
+            lua_pushcclosure(L, fn, 2);
+        } else {
+            // Constructors that build the object in its value set the metatable from here.
+            if (type->isObject && !type->constructors.empty())
+                PushInstanceMeta(L, type);
+            else
+                lua_pushnil(L);
+            lua_pushcclosure(L, fn, 3);
+        }
         lua_setfield(L, statics - 1, name);
     }
     lua_pop(L, 1);
@@ -559,7 +568,7 @@ namespace {
 // Gives the box on top of the stack its class, its handle and its place in the cache. Objects owned
 // elsewhere are tracked, so that the tick drops the handles of those that die; an object its value
 // owns lives as long as the value.
-void EnterBox(lua_State* L, ObjectBox* b, Object* obj, const TypeInfo* type, Owner owner) {
+void EnterBox(lua_State* L, ObjectBox* b, Object* obj, const TypeInfo* type, Owner owner, int meta = 0) {
     EnvState& s = StateOf(L);
     b->type = type;
     if (owner == Owner::InPlace) {
@@ -570,17 +579,21 @@ void EnterBox(lua_State* L, ObjectBox* b, Object* obj, const TypeInfo* type, Own
         b->cell = obj->LifeCell();
     }
     b->owner = owner;
-    PushInstanceMeta(L, type);
+    if (meta != 0)
+        lua_pushvalue(L, meta);
+    else
+        PushInstanceMeta(L, type);
     lua_setmetatable(L, -2);
     b->slot = s.cache.Enter(L, obj->InstanceId());
     if (owner == Owner::None) b->serial = s.cache.Track(b->slot);
 }
 
-[[gnu::always_inline]] inline ObjectBox* PushBox(lua_State* L, std::size_t size) {
-    if (!lua_checkstack(L, 3)) luaL_error(L, "stack overflow (making a host object's value)");
+}  // namespace
+
+ObjectBox* detail::PushBox(lua_State* L, std::size_t size, bool roomy) {
+    if (!roomy && !lua_checkstack(L, 3)) luaL_error(L, "stack overflow (making a host object's value)");
     return new (lua_newuserdatauv(L, size, 0)) ObjectBox();
 }
-}  // namespace
 
 void PushObject(lua_State* L, Object* obj, const TypeInfo* staticType) {
     if (!obj) {
@@ -593,7 +606,7 @@ void PushObject(lua_State* L, Object* obj, const TypeInfo* staticType) {
     const TypeInfo* type = DynamicType(L, obj, staticType);
     if (!type)
         throw std::logic_error("no registered class for a host object of type " + Demangled(typeid(*obj)));
-    EnterBox(L, PushBox(L, sizeof(ObjectBox)), obj, type, Owner::None);
+    EnterBox(L, detail::PushBox(L, sizeof(ObjectBox)), obj, type, Owner::None);
 }
 
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* staticType) {
@@ -603,29 +616,19 @@ void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* 
     }
     const TypeInfo* type = DynamicType(L, obj.get(), staticType);
     if (!type) throw std::logic_error("no registered class for a host object");
-    ObjectBox* b = PushBox(L, sizeof(ObjectBox));
+    ObjectBox* b = detail::PushBox(L, sizeof(ObjectBox));
     // From here the box owns the object: should entering it fail, its finalizer destroys it.
     Object* raw = obj.release();
     EnterBox(L, b, raw, type, Owner::Heap);
 }
 
-detail::Room detail::PushRoom(lua_State* L, std::size_t size, std::size_t align) {
-    constexpr std::size_t kLuaAlign = 8;  // what Lua guarantees for a userdata's block
-    const std::size_t offset = (sizeof(ObjectBox) + align - 1) / align * align;
-    const std::size_t slack = align > kLuaAlign ? align - kLuaAlign : 0;
-    ObjectBox* b = PushBox(L, offset + slack + size);
-    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(b) + offset;
-    at = (at + align - 1) / align * align;  // moves by at most the slack
-    return {b, reinterpret_cast<void*>(at)};
-}
-
-void detail::AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const TypeInfo* type) {
+void detail::AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const TypeInfo* type, int meta) {
     if (!type) {
         const std::string name = Demangled(typeid(*obj));
         obj->~Object();
         throw std::logic_error("no registered class for a host object of type " + name);
     }
-    EnterBox(L, box, obj, type, Owner::InPlace);
+    EnterBox(L, box, obj, type, Owner::InPlace, meta);
 }
 
 void PublishRegistry(lua_State* L) {

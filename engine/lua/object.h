@@ -54,15 +54,31 @@ void PushObject(lua_State* L, Object* obj, const reflect::TypeInfo* staticType);
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const reflect::TypeInfo* staticType);
 
 namespace detail {
-struct Room {
-    ObjectBox* box;
-    void* storage;
-};
-// Pushes a script value with room for an object of `size` bytes aligned to `align` after its box; it
-// owns nothing until AdoptInPlace.
-Room PushRoom(lua_State* L, std::size_t size, std::size_t align);
-// Makes the value that PushRoom pushed (still on top) the owner of `obj`, built in its storage.
-void AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const reflect::TypeInfo* type);
+// Pushes a script value of `size` bytes that starts with an empty box and owns nothing yet. `roomy`:
+// the caller is the C function Lua called, whose stack has LUA_MINSTACK free slots for this.
+ObjectBox* PushBox(lua_State* L, std::size_t size, bool roomy = false);
+// Makes the value that PushBox pushed (still on top) the owner of `obj`, built in its storage. `meta`:
+// the stack index of the class's instance metatable, or 0 to look it up.
+void AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const reflect::TypeInfo* type, int meta);
+
+// Where an object of `Align` goes after the box: Lua aligns a userdata's block only for its largest
+// basic type, so a larger alignment needs room to move up to.
+inline constexpr std::size_t kLuaAlign = 8;
+template <std::size_t Align>
+inline constexpr std::size_t kRoomOffset = (sizeof(ObjectBox) + Align - 1) / Align * Align;
+template <std::size_t Align>
+inline constexpr std::size_t kRoomSlack = Align > kLuaAlign ? Align - kLuaAlign : 0;
+
+template <class T, class... A>
+void BuildInPlace(lua_State* L, int meta, bool roomy, A&&... args) {
+    static_assert(std::is_base_of_v<Object, T>);
+    constexpr std::size_t offset = kRoomOffset<alignof(T)>;
+    ObjectBox* box = PushBox(L, offset + kRoomSlack<alignof(T)> + sizeof(T), roomy);
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(box) + offset;
+    if constexpr (alignof(T) > kLuaAlign) at = (at + alignof(T) - 1) / alignof(T) * alignof(T);
+    T* obj = new (reinterpret_cast<void*>(at)) T(std::forward<A>(args)...);
+    AdoptInPlace(L, box, obj, reflect::TypeOf<T>(), meta);
+}
 }  // namespace detail
 
 // Pushes a new T built from `args` in the storage of its script value, which owns it: one allocation
@@ -70,18 +86,15 @@ void AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const reflect::Type
 // the value pushed is an empty userdata that the collector frees.
 template <class T, class... A>
 void PushNewObject(lua_State* L, A&&... args) {
-    static_assert(std::is_base_of_v<Object, T>);
-    const detail::Room room = detail::PushRoom(L, sizeof(T), alignof(T));
-    T* obj = new (room.storage) T(std::forward<A>(args)...);
-    detail::AdoptInPlace(L, room.box, obj, reflect::TypeOf<T>());
+    detail::BuildInPlace<T>(L, 0, false, std::forward<A>(args)...);
 }
 
 namespace detail {
 // The generic C function behind a method (upvalue 1: its reflect::Member): tries the overloads in
 // order and raises the fixed message when none accepts the arguments.
 int MethodCall(lua_State* L);
-// The generic __call of a class table (argument 1; upvalue 2: its reflect::TypeInfo): tries the
-// constructors in order, the same way.
+// The generic __call of a class table (argument 1; upvalue 2: its reflect::TypeInfo, 3: the instance
+// metatable of a class with constructors): tries the constructors in order, the same way.
 int ConstructCall(lua_State* L);
 }  // namespace detail
 

@@ -116,3 +116,25 @@ TEST_F(LuaTest, TrackingStaysBoundedWhenEveryFrameHandsScriptsManyObjects) {
     Run("for i = 1, 1000 do local c = Counter() end");
     EXPECT_EQ(env->TrackedObjects(), tracked);
 }
+
+// Every host object's value has a finalizer, and Lua counts values awaiting finalization as live when
+// it sets the next collection's threshold: with the default pause, the heap of such a script grows
+// without end.
+TEST_F(LuaTest, TheHeapStaysBoundedWhenEveryFrameMakesHostObjects) {
+    Run("function frame() for i = 1, 1000 do local c = Counter() end end");
+    auto frame = env->GetFunction<void()>("frame");
+    const auto kilobytes = [&] {
+        env->DoString("heapKb = collectgarbage('count')", "count");
+        return env->GetGlobal<double>("heapKb");
+    };
+    double early = 0, late = 0;
+    for (int f = 1; f <= 400; ++f) {
+        frame();
+        env->Tick();
+        if (f <= 100)
+            early = std::max(early, kilobytes());
+        else if (f > 300)
+            late = std::max(late, kilobytes());
+    }
+    EXPECT_LE(late, 2 * early) << "KB at most in frames 1-100: " << early << ", in frames 301-400: " << late;
+}
