@@ -106,6 +106,16 @@ int RawGcPtr(lua_State* L) {
     delete *static_cast<Bench**>(lua_touserdata(L, 1));
     return 0;
 }
+// Makes the table on top callable as `make`, whose upvalue is the objects' metatable (with `gc`).
+void MakeCallable(lua_State* L, lua_CFunction make, lua_CFunction gc) {
+    lua_createtable(L, 0, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, gc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcclosure(L, make, 1);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, -2);
+}
 int RawIndex(lua_State* L) {
     Bench* b = CheckRaw(L);
     const char* k = luaL_checkstring(L, 2);
@@ -161,22 +171,10 @@ struct Fixture {
         lua_setfield(L, -2, "Mul");
         lua_pushcfunction(L, &RawStrictMul);
         lua_setfield(L, -2, "StrictMul");
-        lua_createtable(L, 0, 1);  // RawBench() builds an owned object
-        lua_createtable(L, 0, 1);
-        lua_pushcfunction(L, &RawGc);
-        lua_setfield(L, -2, "__gc");
-        lua_pushcclosure(L, &RawNew, 1);
-        lua_setfield(L, -2, "__call");
-        lua_setmetatable(L, -2);
+        MakeCallable(L, &RawNew, &RawGc);  // RawBench() builds an object in its userdata
         lua_setglobal(L, "RawBench");
-        lua_createtable(L, 0, 1);  // RawBench() builds an owned object
-        lua_createtable(L, 0, 1);
-        lua_createtable(L, 0, 1);
-        lua_pushcfunction(L, &RawGcPtr);
-        lua_setfield(L, -2, "__gc");
-        lua_pushcclosure(L, &RawNewPtr, 1);
-        lua_setfield(L, -2, "__call");
-        lua_setmetatable(L, -2);
+        lua_createtable(L, 0, 0);
+        MakeCallable(L, &RawNewPtr, &RawGcPtr);  // RawPtrBench() builds one on the heap
         lua_setglobal(L, "RawPtrBench");
         *static_cast<Bench**>(lua_newuserdatauv(L, sizeof(Bench*), 0)) = &rawObj;
         luaL_newmetatable(L, kRawMethodMeta);

@@ -166,63 +166,101 @@ const Stored& StoredOf(const reflect::Overload& o) {
     return *static_cast<const Stored*>(o.fn.get());
 }
 
-// The entry point of a member with one overload: the call without the overload loop and the second
-// indirect call of the generic path. A static of a captureless lambda reads nothing from its closure;
-// any other static (a function pointer, a lambda with captures or defaults) reads its callable through
-// the closure's member. Whatever fails goes to the generic path, which finds the same fault (nothing
-// has run yet) and raises its message; a C++ exception thrown by the call is reported here.
-template <class T, class Stored, bool kSelf>
-int DirectCall(lua_State* L) {
+// What the entry points below share: `attempt` checks the arguments and calls, or returns -1 when
+// they do not fit; then `generic` (the generic path, which finds the same fault, nothing having run
+// yet) raises the fixed message. A C++ exception thrown by the call is reported here.
+template <class Attempt>
+[[gnu::always_inline]] inline int EntryPoint(lua_State* L, Attempt&& attempt, lua_CFunction generic) {
     std::exception_ptr failure;
     try {
-        if constexpr (!kSelf && IsStateless<Stored>()) {
-            const Stored stateless{};
-            const int r = CallWith<T, Stored, false, 1>(L, stateless, nullptr);
-            if (r >= 0) return r;
-        } else {
-            const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
-            const Stored& s = StoredOf<Stored>(m->overloads.front());
-            if constexpr (kSelf) {
-                ObjectBox* b = ToObjectBox(L, 1);
-                Object* self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
-                if (self) {
-                    const int r = CallWith<T, Stored, true, 2>(L, s, self);
-                    if (r >= 0) return r;
-                }
-            } else {
-                const int r = CallWith<T, Stored, false, 1>(L, s, nullptr);
-                if (r >= 0) return r;
-            }
-        }
+        const int r = attempt();
+        if (r >= 0) return r;
     } catch (...) {
         if (InLuaUnwind()) throw;
         failure = std::current_exception();
     }
     if (failure) return RaiseHostError(L, std::move(failure));
-    return MethodCall(L);
+    return generic(L);
+}
+
+// The entry point of a member with one overload: the call without the overload loop and the second
+// indirect call of the generic path. A static of a captureless lambda reads nothing from its closure;
+// any other static (a function pointer, a lambda with captures or defaults) reads its callable through
+// the closure's member.
+template <class T, class Stored, bool kSelf>
+int DirectCall(lua_State* L) {
+    return EntryPoint(
+        L,
+        [L] {
+            if constexpr (!kSelf && IsStateless<Stored>()) {
+                return CallWith<T, Stored, false, 1>(L, Stored{}, nullptr);
+            } else {
+                const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+                const Stored& s = StoredOf<Stored>(m->overloads.front());
+                if constexpr (kSelf) {
+                    ObjectBox* b = ToObjectBox(L, 1);
+                    Object* self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
+                    return self ? CallWith<T, Stored, true, 2>(L, s, self) : -1;
+                } else {
+                    return CallWith<T, Stored, false, 1>(L, s, nullptr);
+                }
+            }
+        },
+        &MethodCall);
+}
+
+// A static made of a plain function pointer has nothing for the compiler to inline, and its closure
+// would have to be asked for the pointer on every call. Instead each signature has a few entry points
+// of its own, each with a slot for one pointer (read with a single load): as fast as a captureless
+// lambda. Registrations are process-wide, and so are these slots; the statics of a signature past them
+// read their pointer from the closure.
+inline constexpr std::size_t kPointerEntries = 8;
+
+template <class Stored>
+constexpr bool IsPlainPointer() {
+    using F = decltype(Stored::f);
+    return std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>> &&
+           std::tuple_size_v<decltype(Stored::defaults.values)> == 0;
+}
+
+template <class Stored>
+struct PointerSlots {
+    static inline decltype(Stored::f) fns[kPointerEntries] = {};
+    static inline std::size_t used = 0;
+};
+
+template <class Stored, std::size_t K>
+int PointerCall(lua_State* L) {
+    return EntryPoint(
+        L, [L] { return CallWith<void, Stored, false, 1>(L, Stored{PointerSlots<Stored>::fns[K], {}}, nullptr); },
+        &MethodCall);
+}
+
+// The entry point of slot `k` for `f`, or null when the signature has no slot left.
+template <class Stored, std::size_t... K>
+lua_CFunction PointerEntry(decltype(Stored::f) f, std::index_sequence<K...>) {
+    static constexpr lua_CFunction entries[] = {&PointerCall<Stored, K>...};
+    std::size_t& used = PointerSlots<Stored>::used;
+    if (used == kPointerEntries) return nullptr;
+    PointerSlots<Stored>::fns[used] = f;
+    return entries[used++];
 }
 
 // The __call of a class with one constructor, the same shortcut for `Class(...)`: argument 1 is the
 // class table, the arguments follow it; upvalue 2 is the class's TypeInfo, 3 its instance metatable.
 template <class T, class Stored>
 int DirectConstruct(lua_State* L) {
-    std::exception_ptr failure;
-    try {
-        if constexpr (IsStateless<Stored>()) {
-            const Stored stateless{};
-            const int r = CallWith<T, Stored, false, 2>(L, stateless, nullptr);
-            if (r >= 0) return r;
-        } else {
-            const auto* t = static_cast<const reflect::TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-            const int r = CallWith<T, Stored, false, 2>(L, StoredOf<Stored>(t->constructors.front()), nullptr);
-            if (r >= 0) return r;
-        }
-    } catch (...) {
-        if (InLuaUnwind()) throw;
-        failure = std::current_exception();
-    }
-    if (failure) return RaiseHostError(L, std::move(failure));
-    return ConstructCall(L);
+    return EntryPoint(
+        L,
+        [L] {
+            if constexpr (IsStateless<Stored>()) {
+                return CallWith<T, Stored, false, 2>(L, Stored{}, nullptr);
+            } else {
+                const auto* t = static_cast<const reflect::TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+                return CallWith<T, Stored, false, 2>(L, StoredOf<Stored>(t->constructors.front()), nullptr);
+            }
+        },
+        &ConstructCall);
 }
 
 template <class Acc>
@@ -258,8 +296,13 @@ struct Backend {
         return &detail::CallThunk<T, Stored, kSelf>;
     }
     template <class T, class Stored, bool kSelf>
-    static reflect::NativeEntry Entry() {
-        return reinterpret_cast<reflect::NativeEntry>(&detail::DirectCall<T, Stored, kSelf>);
+    static reflect::NativeEntry Entry(const Stored& s) {
+        lua_CFunction entry = &detail::DirectCall<T, Stored, kSelf>;
+        if constexpr (!kSelf && detail::IsPlainPointer<Stored>()) {
+            if (lua_CFunction own = detail::PointerEntry<Stored>(s.f, std::make_index_sequence<detail::kPointerEntries>{}))
+                entry = own;
+        }
+        return reinterpret_cast<reflect::NativeEntry>(entry);
     }
     template <class T, class Stored>
     static reflect::OverloadThunk Construct() {

@@ -606,7 +606,7 @@ void PushObject(lua_State* L, Object* obj, const TypeInfo* staticType) {
     const TypeInfo* type = DynamicType(L, obj, staticType);
     if (!type)
         throw std::logic_error("no registered class for a host object of type " + Demangled(typeid(*obj)));
-    EnterBox(L, detail::PushBox(L, sizeof(ObjectBox)), obj, type, Owner::None);
+    EnterBox(L, detail::PushBox(L, sizeof(ObjectBox), true), obj, type, Owner::None);  // room checked above
 }
 
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* staticType) {
@@ -617,9 +617,9 @@ void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* 
     const TypeInfo* type = DynamicType(L, obj.get(), staticType);
     if (!type) throw std::logic_error("no registered class for a host object");
     ObjectBox* b = detail::PushBox(L, sizeof(ObjectBox));
-    // From here the box owns the object: should entering it fail, its finalizer destroys it.
-    Object* raw = obj.release();
-    EnterBox(L, b, raw, type, Owner::Heap);
+    // The box takes the object over before anything else can fail: once its metatable is set, its
+    // finalizer destroys it (only a memory error while a class's metatable is first made loses it).
+    EnterBox(L, b, obj.release(), type, Owner::Heap);
 }
 
 void detail::AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const TypeInfo* type, int meta) {

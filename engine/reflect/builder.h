@@ -348,10 +348,11 @@ private:
         Overload o;
         Describe<Args>(o, defaults);
         o.result = &TypeRefOf<typename FnTraits<F>::Ret>();
-        o.fn = std::make_shared<const Stored>(Stored{std::move(f), std::move(defaults)});
+        auto stored = std::make_shared<const Stored>(Stored{std::move(f), std::move(defaults)});
         o.call = Backend::template Call<T, Stored, kSelf>();
-        if constexpr (requires { Backend::template Entry<T, Stored, kSelf>(); })
-            o.entry = Backend::template Entry<T, Stored, kSelf>();
+        if constexpr (requires { Backend::template Entry<T, Stored, kSelf>(*stored); })
+            o.entry = Backend::template Entry<T, Stored, kSelf>(*stored);
+        o.fn = std::move(stored);
         m.overloads.push_back(std::move(o));
         this->AddedOverload(m);
     }

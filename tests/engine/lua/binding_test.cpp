@@ -43,6 +43,18 @@ TEST_F(LuaTest, PublishedMembersCallWithOverloadsDefaultsAndStatics) {
     Counter::motto = "hi";
 }
 
+// Function pointers of one signature have a few entry points of their own, then share the closure's.
+TEST_F(LuaTest, StaticsOfOneSignatureEachCallTheirOwnFunction) {
+    Run(R"lua(
+        for n = 0, 11 do
+            local d = Dials["D" .. n]
+            assert(d(100) == 100 + n, "D" .. n .. " called another function")
+            local ok, err = pcall(d, "x")
+            assert(not ok and err:find("invalid arguments to Dials.D" .. n .. "!", 1, true), err)
+        end
+    )lua");
+}
+
 TEST_F(LuaTest, ClassMembersAreInstalledOnFirstTouch) {
     Run("assert(rawget(Counter, 'Twice') == nil)");
     Run("assert(Counter.Twice(1) == 2); assert(rawget(Counter, 'Twice') ~= nil)");

@@ -43,6 +43,10 @@ struct alignas(32) Wide : engine::Object {
     float lanes[8] = {};
 };
 
+// Statics D0..D11, functions of one signature each returning its number: more than the entry points
+// a signature has of its own.
+struct Dials : engine::Object {};
+
 // A class registered without the Lua backend: scripts reach it through the generic path.
 struct Plain : engine::Object {
     int hp = 3;
