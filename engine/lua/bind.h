@@ -159,6 +159,11 @@ constexpr bool IsStateless() {
 
 // Raises the Lua error for the C++ exception `e` thrown by a host call (object.cpp).
 int RaiseHostError(lua_State* L, std::exception_ptr e);
+// Inside a catch block: keeps the exception in flight in `out`. Out of line, so that the entry points'
+// fast path needs no registers for it.
+[[gnu::noinline]] inline void CaptureHostError(std::exception_ptr& out) {
+    out = std::current_exception();
+}
 
 // The callable (and defaults) an overload was registered with.
 template <class Stored>
@@ -167,20 +172,20 @@ const Stored& StoredOf(const reflect::Overload& o) {
 }
 
 // What the entry points below share: `attempt` checks the arguments and calls, or returns -1 when
-// they do not fit; then `generic` (the generic path, which finds the same fault, nothing having run
+// they do not fit; then `kGeneric` (the generic path, which finds the same fault, nothing having run
 // yet) raises the fixed message. A C++ exception thrown by the call is reported here.
-template <class Attempt>
-[[gnu::always_inline]] inline int EntryPoint(lua_State* L, Attempt&& attempt, lua_CFunction generic) {
+template <lua_CFunction kGeneric, class Attempt>
+[[gnu::always_inline]] inline int EntryPoint(lua_State* L, Attempt&& attempt) {
     std::exception_ptr failure;
     try {
         const int r = attempt();
         if (r >= 0) return r;
     } catch (...) {
         if (InLuaUnwind()) throw;
-        failure = std::current_exception();
+        CaptureHostError(failure);
     }
     if (failure) return RaiseHostError(L, std::move(failure));
-    return generic(L);
+    return kGeneric(L);
 }
 
 // The entry point of a member with one overload: the call without the overload loop and the second
@@ -189,9 +194,7 @@ template <class Attempt>
 // the closure's member.
 template <class T, class Stored, bool kSelf>
 int DirectCall(lua_State* L) {
-    return EntryPoint(
-        L,
-        [L] {
+    return EntryPoint<&MethodCall>(L, [&] {
             if constexpr (!kSelf && IsStateless<Stored>()) {
                 return CallWith<T, Stored, false, 1>(L, Stored{}, nullptr);
             } else {
@@ -205,8 +208,7 @@ int DirectCall(lua_State* L) {
                     return CallWith<T, Stored, false, 1>(L, s, nullptr);
                 }
             }
-        },
-        &MethodCall);
+        });
 }
 
 // A static made of a plain function pointer has nothing for the compiler to inline, and its closure
@@ -231,9 +233,8 @@ struct PointerSlots {
 
 template <class Stored, std::size_t K>
 int PointerCall(lua_State* L) {
-    return EntryPoint(
-        L, [L] { return CallWith<void, Stored, false, 1>(L, Stored{PointerSlots<Stored>::fns[K], {}}, nullptr); },
-        &MethodCall);
+    return EntryPoint<&MethodCall>(
+        L, [&] { return CallWith<void, Stored, false, 1>(L, Stored{PointerSlots<Stored>::fns[K], {}}, nullptr); });
 }
 
 // The entry point of slot `k` for `f`, or null when the signature has no slot left.
@@ -250,17 +251,14 @@ lua_CFunction PointerEntry(decltype(Stored::f) f, std::index_sequence<K...>) {
 // class table, the arguments follow it; upvalue 2 is the class's TypeInfo, 3 its instance metatable.
 template <class T, class Stored>
 int DirectConstruct(lua_State* L) {
-    return EntryPoint(
-        L,
-        [L] {
+    return EntryPoint<&ConstructCall>(L, [&] {
             if constexpr (IsStateless<Stored>()) {
                 return CallWith<T, Stored, false, 2>(L, Stored{}, nullptr);
             } else {
                 const auto* t = static_cast<const reflect::TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
                 return CallWith<T, Stored, false, 2>(L, StoredOf<Stored>(t->constructors.front()), nullptr);
             }
-        },
-        &ConstructCall);
+        });
 }
 
 template <class Acc>
