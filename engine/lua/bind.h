@@ -157,13 +157,6 @@ constexpr bool IsStateless() {
     return plain && std::tuple_size_v<decltype(Stored::defaults.values)> == 0;
 }
 
-// Raises the Lua error for the C++ exception `e` thrown by a host call (object.cpp).
-int RaiseHostError(lua_State* L, std::exception_ptr e);
-// Inside a catch block: keeps the exception in flight in `out`. Out of line, so that the entry points'
-// fast path needs no registers for it.
-[[gnu::noinline]] inline void CaptureHostError(std::exception_ptr& out) {
-    out = std::current_exception();
-}
 
 // The callable (and defaults) an overload was registered with.
 template <class Stored>

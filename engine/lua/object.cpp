@@ -48,17 +48,19 @@ std::string HostErrorMessage() {
     return text;
 }
 
-int RaiseHostError(lua_State* L, std::exception_ptr e) {
-    {
-        std::string message;
-        try {
-            std::rethrow_exception(e);
-        } catch (...) {
-            message = HostErrorMessage();
-        }
-        e = nullptr;
-        lua_pushlstring(L, message.data(), message.size());
+void PushHostError(lua_State* L, std::exception_ptr e) {
+    std::string message;
+    try {
+        std::rethrow_exception(e);
+    } catch (...) {
+        message = HostErrorMessage();
     }
+    lua_pushlstring(L, message.data(), message.size());
+}
+
+int RaiseHostError(lua_State* L, std::exception_ptr e) {
+    PushHostError(L, e);
+    e = nullptr;
     return lua_error(L);
 }
 
@@ -122,30 +124,40 @@ const TypeInfo* BoxType(lua_State* L, int idx) {
     return b ? b->type : nullptr;
 }
 
+// The frame of the generic entry points: `attempt` returns its result count, or -1 with `fail` set. A
+// C++ exception it throws becomes Fail::Host with its message pushed; every local of the attempt is
+// gone by then, and the caller raises the error with none of its own left.
+template <class Attempt>
+int Attempted(lua_State* L, Fail& fail, Attempt&& attempt) {
+    std::exception_ptr failure;
+    try {
+        return attempt();
+    } catch (...) {
+        if (detail::InLuaUnwind()) throw;
+        detail::CaptureHostError(failure);
+    }
+    detail::PushHostError(L, std::move(failure));
+    fail = Fail::Host;
+    return -1;
+}
+
 }  // namespace
 
 int detail::MethodCall(lua_State* L) {
     const Member* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
     Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            Object* self = m->isStatic ? nullptr : CheckSelf(L, 1, m->owner, fail);
-            if (fail == Fail::None) {
-                for (const auto& o : m->overloads) {
-                    if (!o.call) continue;
-                    const int r = o.call(L, o, self);
-                    if (r >= 0) return r;
-                }
-                fail = Fail::BadArgs;
-            }
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
+    const int r = Attempted(L, fail, [&] {
+        Object* self = m->isStatic ? nullptr : CheckSelf(L, 1, m->owner, fail);
+        if (fail != Fail::None) return -1;
+        for (const auto& o : m->overloads) {
+            if (!o.call) continue;
+            const int n = o.call(L, o, self);
+            if (n >= 0) return n;
         }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
+        fail = Fail::BadArgs;
+        return -1;
+    });
+    if (r >= 0) return r;
     return Raise(L, fail, m->owner, m->name.c_str(), m->isStatic ? nullptr : BoxType(L, 1));
 }
 
@@ -153,27 +165,21 @@ int detail::MethodCall(lua_State* L) {
 int detail::ConstructCall(lua_State* L) {
     const TypeInfo* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            for (const auto& o : type->constructors) {
-                if (!o.call) continue;
-                const int r = o.call(L, o, nullptr);
-                if (r >= 0) return r;
-            }
-            // A plain host class without a registered constructor still builds with no arguments.
-            if (type->constructors.empty() && lua_gettop(L) == 1 && type->make && !type->isComponent) {
-                PushOwnedObject(L, type->make(), type);
-                return 1;
-            }
-            fail = Fail::BadArgs;
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
+    const int r = Attempted(L, fail, [&] {
+        for (const auto& o : type->constructors) {
+            if (!o.call) continue;
+            const int n = o.call(L, o, nullptr);
+            if (n >= 0) return n;
         }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
+        // A plain host class without a registered constructor still builds with no arguments.
+        if (type->constructors.empty() && lua_gettop(L) == 1 && type->make && !type->isComponent) {
+            PushOwnedObject(L, type->make(), type);
+            return 1;
+        }
+        fail = Fail::BadArgs;
+        return -1;
+    });
+    if (r >= 0) return r;
     return Raise(L, fail, type, nullptr);
 }
 
@@ -181,52 +187,37 @@ namespace {
 
 int GetMember(lua_State* L, const Member& m, int selfIdx) {
     Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
-            if (fail == Fail::None) {
-                if (m.get) return m.get(L, m, self);
-                if (m.getValue) {
-                    PushReflectValue(L, m.getValue(self));
-                    return 1;
-                }
-                fail = Fail::NotReadable;
-            }
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
+    const int r = Attempted(L, fail, [&] {
+        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+        if (fail != Fail::None) return -1;
+        if (m.get) return m.get(L, m, self);
+        if (m.getValue) {
+            PushReflectValue(L, m.getValue(self));
+            return 1;
         }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
+        fail = Fail::NotReadable;
+        return -1;
+    });
+    if (r >= 0) return r;
     return Raise(L, fail, m.owner, m.name.c_str(), m.isStatic ? nullptr : BoxType(L, selfIdx));
 }
 
 int SetMember(lua_State* L, const Member& m, int selfIdx, int valueIdx) {
     Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
-            if (fail == Fail::None) {
-                if (m.readOnly)
-                    fail = Fail::ReadOnly;
-                else if (m.set)
-                    fail = m.set(L, m, self, valueIdx) ? Fail::None : Fail::BadValue;
-                else if (m.setValue)
-                    fail = m.setValue(self, ToReflectValue(L, valueIdx)) ? Fail::None : Fail::BadValue;
-                else
-                    fail = Fail::ReadOnly;
-            }
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
-        }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
-    if (fail == Fail::None) return 0;
+    const int r = Attempted(L, fail, [&] {
+        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+        if (fail != Fail::None) return -1;
+        if (m.readOnly)
+            fail = Fail::ReadOnly;
+        else if (m.set)
+            fail = m.set(L, m, self, valueIdx) ? Fail::None : Fail::BadValue;
+        else if (m.setValue)
+            fail = m.setValue(self, ToReflectValue(L, valueIdx)) ? Fail::None : Fail::BadValue;
+        else
+            fail = Fail::ReadOnly;
+        return fail == Fail::None ? 0 : -1;
+    });
+    if (r >= 0) return r;
     return Raise(L, fail, m.owner, m.name.c_str(), m.isStatic ? nullptr : BoxType(L, selfIdx));
 }
 

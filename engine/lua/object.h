@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -90,6 +91,16 @@ void PushNewObject(lua_State* L, A&&... args) {
 }
 
 namespace detail {
+// Inside a catch block: keeps the exception in flight in `out`. Out of line, so that the fast path of
+// the functions catching needs no registers for it.
+[[gnu::noinline]] inline void CaptureHostError(std::exception_ptr& out) {
+    out = std::current_exception();
+}
+// Pushes the message of the C++ exception `e` thrown by a host call ("host error: " and its text).
+void PushHostError(lua_State* L, std::exception_ptr e);
+// Raises the Lua error for it (after the caller's C++ locals are gone: `e` is the last of them).
+int RaiseHostError(lua_State* L, std::exception_ptr e);
+
 // The generic C function behind a method (upvalue 1: its reflect::Member): tries the overloads in
 // order and raises the fixed message when none accepts the arguments.
 int MethodCall(lua_State* L);
