@@ -6,8 +6,12 @@ benchmark in one process (one Lua hash seed for all, so table lookups cost the s
 kept apart, then read the profile:
 
     valgrind --tool=callgrind --separate-callers=3 --callgrind-out-file=lua.cg \\
-        <build>/bench/lua/bench_lua --benchmark_min_time=0.02
+        <build>/bench/lua/bench_lua --benchmark_min_time=0.5
     bench/lua/instructions.py lua.cg
+
+The construction benchmarks need that many iterations for their collections to average out. Lua
+seeds its string hashes per run, so lookups by name move by a few instructions from run to run:
+compare ratios, or medians of a few runs.
 
 Lua-loop benchmarks count the lua_pcall that RunLuaLoop makes for them, and the environment's tick
 after it for those that run frames, divided by the calls in the loop (kCalls); ACTION_FLOAT ones count what one host call costs: the std::function call for
