@@ -1,8 +1,14 @@
 # Shared helpers for every module's CMakeLists.
 
-# Warnings every target of ours builds with.
+# Warnings every target of ours builds with. -Wshadow keeps an inner name from hiding an outer one
+# (a member, a parameter, a loop variable), a mistake the compiler sees and a reader easily misses.
+# VOK_WERROR turns them into errors; CI builds with it on (scripts/test.sh, when CI is set).
+option(VOK_WERROR "Treat compiler warnings as errors" OFF)
 function(vok_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  if(VOK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # vok_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])

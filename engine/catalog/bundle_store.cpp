@@ -89,28 +89,28 @@ void BundleStore::Download(const std::string& key) {
     std::weak_ptr<int> alive = life_;
     http_->Send(std::move(r), [this, key, temp, alive](const http::Response& res) {
         if (alive.expired()) return;
-        auto& b = slots_.at(key);
+        auto& slot = slots_.at(key);
         if (res.result != http::Result::Success) {
             fs::path part = temp;
             part += ".part";
             RemoveQuietly(temp);
             RemoveQuietly(part);
-            log::Error("catalog: download of bundle " + b.info.name + " from " + b.url + " failed: " +
+            log::Error("catalog: download of bundle " + slot.info.name + " from " + slot.url + " failed: " +
                        (res.error.empty() ? "status " + std::to_string(res.status) : res.error));
             return Done(key, false);
         }
-        BundleInfo info = b.info;
-        fs::path file = b.file;
+        BundleInfo info = slot.info;
+        fs::path file = slot.file;
         queue_.Work(
             [this, key, temp, info, file] {
                 std::string why = CheckFile(temp, info);
                 bool ok = why.empty();
                 if (ok) {
-                    std::error_code ec;
-                    fs::rename(temp, file, ec);  // the one step that makes it look complete
-                    if (ec) {
+                    std::error_code renameError;
+                    fs::rename(temp, file, renameError);  // the one step that makes it look complete
+                    if (renameError) {
                         ok = false;
-                        log::Error("catalog: cannot move bundle " + info.name + " into the cache: " + ec.message());
+                        log::Error("catalog: cannot move bundle " + info.name + " into the cache: " + renameError.message());
                     }
                 } else {
                     log::Error("catalog: downloaded bundle " + info.name + " " + why + "; not used");

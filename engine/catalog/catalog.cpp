@@ -230,8 +230,8 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
             // they name it weakly: a handle dropped without a release must not keep itself alive.
             std::weak_ptr<detail::OpState> weakOp = op;
             auto activate = [this, weakOp, asset, mode]() -> std::string {
-                auto op = weakOp.lock();
-                if (!op) return "the operation is gone";
+                auto live = weakOp.lock();
+                if (!live) return "the operation is gone";
                 Engine* engine = Engine::Current();
                 if (!engine) return "no engine";
                 Scene* made = nullptr;
@@ -244,14 +244,14 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
                     if (made) engine->UnloadScene(made);
                     return e.what();
                 }
-                op->scene = made;
-                op->sceneHandle = made->handle();
-                auto prev = std::move(op->onRelease);
-                op->onRelease = [weakOp, prev] {
+                live->scene = made;
+                live->sceneHandle = made->handle();
+                auto prev = std::move(live->onRelease);
+                live->onRelease = [weakOp, prev] {
                     if (prev) prev();
-                    auto op = weakOp.lock();
-                    if (!op) return;
-                    AsyncOperationHandle h(op);
+                    auto held = weakOp.lock();
+                    if (!held) return;
+                    AsyncOperationHandle h(held);
                     h.state()->released = false;  // read the scene through the usual check
                     Scene* s = h.SceneResult();
                     h.state()->released = true;

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0.25f, 1000, 0.8f},
         // Made with: sox -n -r 22050 -c 1 tone660.ogg synth 0.5 sine 660 gain -6
         Decoded{"ogg_vorbis", [] { return FileBytes("tone660.ogg"); }, 1, 22050, 0.5f, 660, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ClipDecode, RejectsWhatIsNotPlayableSound) {
     auto wav = wavtest::Wav16(wavtest::Tone(440, 0.1, 8000, 1, 0.5), 8000, 1);

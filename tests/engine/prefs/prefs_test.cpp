@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            SQLITE_OK);
                                  sqlite3_close(db);
                              }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Damage>& test) { return test.param.name; });
 
 // Rows this store would never write, as an edited or foreign file may hold them: each reads as absent,
 // like a value of another type, instead of being converted into something nobody stored.

@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, AudioPlayerMusicTest,
                                            MusicCase{"EarlierLoadLast", {"a", "b"}, {1, 0}, "b"},
                                            MusicCase{"BackToTheFirstKey", {"a", "b", "a"}, {2, 1, 0}, "a"},
                                            MusicCase{"LatestFails", {"a", "missing"}, {0, 1}, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AudioPlayerTest, VolumesAreStoredAsGivenAndReachRegisteredEffectsAtOnce) {
     AudioPlayer* p = MakePlayer();
