@@ -21,11 +21,12 @@ function(vok_library name)
   vok_warnings(${name})
 endfunction()
 
-# vok_test(name SOURCES ... [LIBS ...]): one GoogleTest binary, its cases registered with CTest.
+# vok_test(name SOURCES ... [LIBS ...]): one GoogleTest binary, its cases registered with CTest. Each links
+# tests/support.
 function(vok_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   vok_warnings(${name})
   set(_props ENVIRONMENT "VOK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "tests/tools/devserver/test_server.h"
+#include "tests/support/pump.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,21 +39,16 @@ std::size_t Count(const std::string& text, const std::string& fragment) {
 // One run of vok with its standard output and error in files of a scratch folder.
 class Vok : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("vok_run_" + std::to_string(::getpid()));
+    testing_support::TempDir dir{"run"};
     fs::path data = dir / "data";
     fs::path out = dir / "out.txt";
     pid_t pid = -1;
 
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
     void TearDown() override {
         if (pid > 0) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        fs::remove_all(dir);
     }
 
     void Start(std::vector<std::string> args) {
@@ -74,12 +71,10 @@ protected:
     }
     // The exit code, or -1 when the run did not end by itself within `limit` (it is killed then).
     int Wait(std::chrono::seconds limit = 20s) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return -1;
-            std::this_thread::sleep_for(10ms);
-        }
+        if (!testing_support::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, limit,
+                                        [] { std::this_thread::sleep_for(10ms); }))
+            return -1;
         pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -93,7 +88,7 @@ protected:
 TEST_F(Vok, AConfigurationItCannotUseEndsTheRunWithCodeTwoBeforeAWindowOpens) {
     const fs::path bad = dir / "bad.toml";
     std::ofstream(bad) << "[net]\nrequest_timeout_seconds = inf\n";
-    for (const fs::path& config : {bad, dir}) {
+    for (const fs::path& config : {bad, dir.path()}) {
         EXPECT_EQ(Run({"--config", config.string(), "--frames", "5"}), 2) << Output();
         std::string text = Output();
         EXPECT_NE(text.find("vok: " + config.string()), std::string::npos) << text;
@@ -164,9 +159,8 @@ function I_ShotcutDown(n) end
         Start({"--frames", "100000", "--scripts", scripts.string(), "--server",
                server->BaseUrl() + "/vantigo"});
         const std::string mark = c.loops ? "T:looping" : "T:idle";
-        auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (Output().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        testing_support::PumpUntil([&] { return Output().find(mark) != std::string::npos; }, 20s,
+                                   [] { std::this_thread::sleep_for(20ms); });
         ASSERT_NE(Output().find(mark), std::string::npos) << Output();
         std::this_thread::sleep_for(100ms);
         ::kill(pid, c.sig);

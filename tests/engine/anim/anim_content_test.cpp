@@ -26,7 +26,7 @@ struct GameAnimationContent : ::testing::Test {
         lua::RegisterEngineRender();
         lua::RegisterEngineAnim();
     }
-    ScratchDir dir;
+    testing_support::TempDir dir;
     Engine engine;
     AnimationSystem animation;
     std::unique_ptr<catalog::AssetCatalog> assets;

@@ -17,7 +17,7 @@ using namespace testing_catalog;
 namespace {
 
 struct CatalogRemote : ::testing::Test {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::Engine engine;
     std::unique_ptr<devserver::DevServer> server;
     std::string publicKey;

@@ -1,8 +1,6 @@
 // The scripts' JSON module: what decodes, what encodes back, and what is refused.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "engine/json/bind/bind_json.h"
 #include "engine/lua/env.h"
 #include "engine/lua/stack.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -150,8 +149,8 @@ TEST_F(JsonTest, NullMarkersAndOptions) {
 }
 
 TEST_F(JsonTest, LoadAndDumpRoundTripThroughAFile) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("vok_json_" + std::to_string(::getpid()) + ".json");
+    testing_support::TempDir dir("json");
+    const auto path = dir / "dump.json";
     SetText(path.string());
     Run(R"lua(
         assert(json.dump({name = "vok", list = {1, 2.5}}, text) == true)
@@ -162,7 +161,6 @@ TEST_F(JsonTest, LoadAndDumpRoundTripThroughAFile) {
         local bad, why = json.dump({}, "/nonexistent-dir/x.json")
         assert(bad == nil and why:find("cannot write"))
     )lua");
-    std::filesystem::remove(path);
 }
 
 }  // namespace

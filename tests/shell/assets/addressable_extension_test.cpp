@@ -17,7 +17,7 @@ using namespace testing_catalog;
 namespace {
 
 struct AddressableHelpers : ::testing::Test, testing_assets::Boot {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;
     void SetUp() override {
         WriteTestGame(dir / "game");
@@ -27,7 +27,7 @@ struct AddressableHelpers : ::testing::Test, testing_assets::Boot {
         o.components = &TestTypes();
         catalog = std::make_unique<engine::catalog::AssetCatalog>(o);
     }
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(engine, *catalog, done); }
+    bool Pump(const std::function<bool()>& done) { return PumpFrames(engine, *catalog, done); }
 };
 
 TEST_F(AddressableHelpers, PreloadsOneKeyAtATimeNewestRequestFirst) {

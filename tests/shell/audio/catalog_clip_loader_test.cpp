@@ -45,9 +45,9 @@ protected:
         catalog = std::make_unique<AssetCatalog>(o);
     }
 
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(engine, *catalog, done); }
+    bool Pump(const std::function<bool()>& done) { return PumpFrames(engine, *catalog, done); }
 
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::Engine engine;
     std::unique_ptr<AssetCatalog> catalog;
 };
