@@ -13,10 +13,7 @@ using engine::AudioClip;
 using engine::AudioError;
 
 std::vector<std::byte> FileBytes(const std::string& name) {
-    std::ifstream in(std::string(AUDIO_TEST_DATA) + "/" + name, std::ios::binary);
-    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bytes = std::as_bytes(std::span(b));
-    return {bytes.begin(), bytes.end()};
+    return wavtest::FileBytes(std::string(AUDIO_TEST_DATA) + "/" + name);
 }
 
 struct Decoded {
