@@ -6,6 +6,7 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "tests/engine/ui/font_check.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine::test {
@@ -187,7 +188,7 @@ TEST_F(LayoutTest, FilledImageRevealsItsFractionAndBadAmountsClamp) {
 
 TEST_F(LayoutTest, TextAlignsAndWrapsInsideItsRectangle) {
     auto* text = Child(canvasObject, "Label", {0, 0}, {300, 400})->AddComponent<Text>();
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     text->fontSize = 40;
     text->SetText("Hello world again and again");
     // Glyph quads carry the distance field's margin beyond the letters' advance.

@@ -12,6 +12,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/engine/ui/font_check.h"
 #include "tests/engine/ui/headless_screen.h"
 #include "tests/engine/ui/screen_check.h"
 
@@ -79,7 +80,7 @@ TEST_F(UIRenderTest, FilledImagesAtHalfShowTheirOriginHalf) {
 
 TEST_F(UIRenderTest, OutlinedTextDrawsADarkRimAroundItsLetters) {
     Open(96, 48);
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     Add<Image>("Background", {0, 0, 96, 48})->color = Color(0.2f, 0.4f, 1, 1);
     auto* text = Add<Text>("Label", {0, 0, 96, 48});
     text->SetText("Ab8");
@@ -196,7 +197,7 @@ TEST_F(UIRenderTest, AChangeAfterADrawnFrameShowsInTheNextFrame) {
 
 TEST_F(UIRenderTest, ATextChangedAfterADrawnFrameShowsTheNewString) {
     Open(64, 32);
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     auto* text = Add<Text>("Label", {0, 0, 64, 32});
     text->fontSize = 24;
     auto lit = [](const glm::ivec4& p) { return p.r > 128; };
@@ -221,7 +222,7 @@ TEST_F(UIRenderTest, ATextChangedAfterADrawnFrameShowsTheNewString) {
 // their look draw with those: five graphics in three draws, with what overlaps still in order.
 TEST_F(UIRenderTest, GraphicsOfOneLookShareDrawsWithoutChangingWhatOverlaps) {
     Open(64, 32);
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     Add<Image>("Back", {0, 0, 64, 32})->color = Color(0, 0, 0.5f, 1);
     auto label = [&](const char* name, UIRect at) {
         auto* t = Add<Text>(name, at);
