@@ -66,7 +66,8 @@ bool Reader::Bool(const Json& obj, std::string_view key, std::string_view where,
     return v->AsBool();
 }
 
-const Json& Reader::Array(const Json& obj, std::string_view key, std::string_view where, bool required) const {
+const Json& Reader::Array(const Json& obj, std::string_view key, std::string_view where,
+                          bool required) const {
     const Json* v = Find(obj, key);
     if (!v) {
         if (required) throw Fail(At(where, key) + " is missing");
@@ -76,7 +77,8 @@ const Json& Reader::Array(const Json& obj, std::string_view key, std::string_vie
     return *v;
 }
 
-const Json& Reader::Object(const Json& obj, std::string_view key, std::string_view where, bool required) const {
+const Json& Reader::Object(const Json& obj, std::string_view key, std::string_view where,
+                           bool required) const {
     const Json* v = Find(obj, key);
     if (!v) {
         if (required) throw Fail(At(where, key) + " is missing");

@@ -168,9 +168,11 @@ std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> byt
         if (s.bone < 0) throw r.Fail(at + ": bone \"" + bone + "\" is not a bone");
         if (const Json* c = r.Find(j, "color")) {
             if (!c->IsArray() || c->size() != 4) throw r.Fail(at + ": \"color\" must be [r, g, b, a]");
-            for (std::size_t i = 0; i < 4; ++i) s.color[static_cast<int>(i)] = r.ToFloat(c->elements()[i], at);
+            for (std::size_t i = 0; i < 4; ++i)
+                s.color[static_cast<int>(i)] = r.ToFloat(c->elements()[i], at);
         }
-        for (auto& [attachmentName, attachment] : r.Object(attachments, s.name, "attachments", false).members()) {
+        for (auto& [attachmentName, attachment] :
+             r.Object(attachments, s.name, "attachments", false).members()) {
             SkeletonAttachment a;
             a.name = attachmentName;
             const std::string aat = at + ": attachment \"" + a.name + "\"";
@@ -244,15 +246,16 @@ std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> byt
                 t.kind = SkeletonTimeline::Kind::Attachment;
                 t.target = slot;
                 const SkeletonSlot& s = d.slots[static_cast<std::size_t>(slot)];
-                ReadKeys(r, keys, sat + ": attachment", anim.duration, t, 1,
-                         [&](const std::vector<Json>& key, const std::string& k) {
-                             if (key[1].IsNull()) return t.attachments.push_back(-1);
-                             if (!key[1].IsString()) throw r.Fail(k + ": an attachment name or null");
-                             const int a = s.FindAttachment(key[1].AsString());
-                             if (a < 0)
-                                 throw r.Fail(k + ": attachment \"" + key[1].AsString() + "\" is not the slot's");
-                             t.attachments.push_back(a);
-                         });
+                ReadKeys(
+                    r, keys, sat + ": attachment", anim.duration, t, 1,
+                    [&](const std::vector<Json>& key, const std::string& k) {
+                        if (key[1].IsNull()) return t.attachments.push_back(-1);
+                        if (!key[1].IsString()) throw r.Fail(k + ": an attachment name or null");
+                        const int a = s.FindAttachment(key[1].AsString());
+                        if (a < 0)
+                            throw r.Fail(k + ": attachment \"" + key[1].AsString() + "\" is not the slot's");
+                        t.attachments.push_back(a);
+                    });
                 anim.timelines.push_back(std::move(t));
             }
         }

@@ -46,7 +46,8 @@ const char* ExpectedDeviceName(AudioDevice::Output o) {
 // A device of the loopback extension, checked to render `channels` channels of 32-bit float at
 // `frequency`; null (logged) when OpenAL Soft cannot. `attributes` receive the format for the context.
 ALCdevice* OpenLoopbackDevice(int frequency, int channels, std::vector<ALCint>& attributes) {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !open) {
         log::Error("Audio: OpenAL Soft offers no loopback device");
         return nullptr;
@@ -65,8 +66,8 @@ ALCdevice* OpenLoopbackDevice(int frequency, int channels, std::vector<ALCint>& 
                    std::to_string(frequency) + " Hz");
         return nullptr;
     }
-    attributes = {ALC_FORMAT_CHANNELS_SOFT, layout, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                  ALC_FREQUENCY,            frequency, 0};
+    attributes = {
+        ALC_FORMAT_CHANNELS_SOFT, layout, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, frequency, 0};
     return device;
 }
 
@@ -158,11 +159,12 @@ std::string AudioDevice::DeviceName() const {
 }
 
 void AudioDevice::RenderSamples(std::span<float> out) {
-    if (!ctx_ || !loopbackChannels_) throw std::logic_error("RenderSamples needs an open loopback audio device");
+    if (!ctx_ || !loopbackChannels_)
+        throw std::logic_error("RenderSamples needs an open loopback audio device");
     const auto channels = static_cast<std::size_t>(loopbackChannels_);
     if (out.size() % channels != 0)
-        throw std::logic_error("RenderSamples: " + std::to_string(out.size()) + " samples are not whole frames of " +
-                               std::to_string(channels) + " channels");
+        throw std::logic_error("RenderSamples: " + std::to_string(out.size()) +
+                               " samples are not whole frames of " + std::to_string(channels) + " channels");
     ALCdevice* device = ctx_->device();
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
     if (!render) throw std::logic_error("RenderSamples: OpenAL Soft has no alcRenderSamplesSOFT");

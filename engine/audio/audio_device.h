@@ -61,8 +61,9 @@ public:
 
     // Opens the output and makes its context current. OpenAL Soft reads its configuration once per
     // process, so the output settings of the first device opened in a process hold for every later
-    // one; a loopback device takes its format from the options whatever came before. A device that cannot be opened is logged at error level and the device stays closed:
-    // sources then play nothing, and the game runs on without sound.
+    // one; a loopback device takes its format from the options whatever came before. A device that cannot be
+    // opened is logged at error level and the device stays closed: sources then play nothing, and the game
+    // runs on without sound.
     explicit AudioDevice(Options options = Options());
     ~AudioDevice() override;
     AudioDevice(const AudioDevice&) = delete;

@@ -27,7 +27,8 @@ std::string CheckFile(const fs::path& file, const BundleInfo& info) {
 
 }  // namespace
 
-BundleStore::BundleStore(CatalogQueue& queue, http::HttpClient* http, std::chrono::milliseconds downloadTimeout)
+BundleStore::BundleStore(CatalogQueue& queue, http::HttpClient* http,
+                         std::chrono::milliseconds downloadTimeout)
     : queue_(queue), http_(http), timeout_(downloadTimeout) {}
 
 void BundleStore::AddBuiltin(const BundleInfo& info, const fs::path& dir) {
@@ -110,7 +111,8 @@ void BundleStore::Download(const std::string& key) {
                     fs::rename(temp, file, renameError);  // the one step that makes it look complete
                     if (renameError) {
                         ok = false;
-                        log::Error("catalog: cannot move bundle " + info.name + " into the cache: " + renameError.message());
+                        log::Error("catalog: cannot move bundle " + info.name +
+                                   " into the cache: " + renameError.message());
                     }
                 } else {
                     log::Error("catalog: downloaded bundle " + info.name + " " + why + "; not used");

@@ -79,7 +79,8 @@ struct AssetCatalog::Impl {
         };
         if (set.builtin) add(*set.builtin, false);
         if (set.remote) add(*set.remote, true);
-        if (set.remote && o.cacheDir.empty()) log::Warning("catalog: no cache folder; remote bundles cannot be kept");
+        if (set.remote && o.cacheDir.empty())
+            log::Warning("catalog: no cache folder; remote bundles cannot be kept");
         std::set<std::string> seen;
         for (auto& addr : order) {
             locator.addresses_.insert(addr);
@@ -293,11 +294,12 @@ AsyncOperationHandle AssetCatalog::InstantiateAsync(const std::string& key, cons
             auto asset = std::static_pointer_cast<ObjectTreeAsset>(impl_->assets.Loaded(address));
             GameObject* go = nullptr;
             try {
-                auto roots = asset->tree().Build(nullptr, parentRef.Get(), impl_->types, impl_->assets.Lookup(),
-                                                 [&](const std::vector<GameObject*>& r) {
-                                                     r[0]->transform()->SetPosition(position);
-                                                     r[0]->transform()->SetRotation(rotation);
-                                                 });
+                auto roots =
+                    asset->tree().Build(nullptr, parentRef.Get(), impl_->types, impl_->assets.Lookup(),
+                                        [&](const std::vector<GameObject*>& r) {
+                                            r[0]->transform()->SetPosition(position);
+                                            r[0]->transform()->SetRotation(rotation);
+                                        });
                 go = roots.at(0);
             } catch (const std::exception& e) {
                 return impl_->ops.Finish(op, false, e.what());
@@ -340,7 +342,8 @@ AsyncOperationHandle AssetCatalog::GetDownloadSizeAsync(const std::vector<std::s
         auto needed = impl_->RemoteBundles(impl_->Merge(keys, MergeMode::Union));
         std::vector<std::pair<fs::path, std::uint64_t>> files;
         for (auto& k : needed)
-            if (!impl_->bundles.IsReady(k)) files.emplace_back(impl_->bundles.file(k), impl_->bundles.info(k).size);
+            if (!impl_->bundles.IsReady(k))
+                files.emplace_back(impl_->bundles.file(k), impl_->bundles.info(k).size);
         impl_->queue.Work(
             [this, op, files] {
                 std::int64_t total = 0;

@@ -146,7 +146,8 @@ void AddressableExtension::Download() {
                 std::snprintf(mb, sizeof mb, "%.2f", static_cast<double>(bytes) / (1024.0 * 1024.0));
                 engine::log::Info(std::string("Download size: ") + mb + "MB");
                 if (AssetCatalog* latest = AssetCatalog::Current()) {
-                    auto dl = latest->DownloadDependenciesAsync(keys, engine::catalog::MergeMode::Union, false);
+                    auto dl =
+                        latest->DownloadDependenciesAsync(keys, engine::catalog::MergeMode::Union, false);
                     dl.Completed([dl](AsyncOperationHandle) {
                         engine::log::Info("Download: finished");
                         dl.Release();

@@ -33,7 +33,8 @@ public:
         std::vector<std::string> out;
         const std::string mark = "CallNativeAsync:";
         for (const auto& c : calls)
-            if (c.rfind(mark, 0) == 0) out.push_back(c.substr(mark.size(), c.find(':', mark.size()) - mark.size()));
+            if (c.rfind(mark, 0) == 0)
+                out.push_back(c.substr(mark.size(), c.find(':', mark.size()) - mark.size()));
         return out;
     }
 };

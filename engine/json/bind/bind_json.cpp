@@ -240,8 +240,7 @@ private:
         if (!opt.sortKeys) {
             lua_pushnil(L);
             while (lua_next(L, idx)) {
-                if (!KeyText(-2, key) || !w.Key(key) ||
-                    !Encode(-1, depth + 1)) {
+                if (!KeyText(-2, key) || !w.Key(key) || !Encode(-1, depth + 1)) {
                     lua_pop(L, 2);
                     return false;
                 }
@@ -272,8 +271,7 @@ private:
             else
                 lua_pushlstring(L, e.text.data(), e.text.size());
             lua_rawget(L, idx);
-            const bool ok = w.Key(e.text) &&
-                            Encode(-1, depth + 1);
+            const bool ok = w.Key(e.text) && Encode(-1, depth + 1);
             lua_pop(L, 1);
             if (!ok) return false;
         }

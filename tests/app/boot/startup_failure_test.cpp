@@ -116,7 +116,8 @@ TEST(StartupFailure, AMalformedDeviceListingSaysSoAndRetryListsAgain) {
     EXPECT_EQ(s.message, Launcher::kDeviceInfoUnreadable);
     EXPECT_TRUE(s.retry);
     EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "device listing"));
-    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"}) << "the host's own screen goes";
+    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"})
+        << "the host's own screen goes";
     EXPECT_FALSE(Launcher::NetLogic);
 
     b.host->listing = R"({"env":"test"})";

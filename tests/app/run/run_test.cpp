@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tools/devserver/test_server.h"
 #include "tests/support/pump.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/devserver/test_server.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

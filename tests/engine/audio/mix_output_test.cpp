@@ -58,12 +58,13 @@ TEST_P(MixOutputTest, APlayedToneIsInTheOutputAtItsPitchAndLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clips, MixOutputTest,
-    ::testing::Values(
-        Tone{"wav_440_at_44100", [] { return wavtest::Wav16(wavtest::Tone(440, 2.0, 44100, 1, 0.5), 44100, 1); },
-             440, 0.5f, 0.8f},
-        // Made with: sox -n -r 22050 -c 1 tone660.ogg synth 0.5 sine 660 gain -6
-        Tone{"ogg_660_at_22050", [] { return wavtest::FileBytes(std::string(AUDIO_TEST_DATA) + "/tone660.ogg"); },
-             660, 0.5f, 1.0f}),
+    ::testing::Values(Tone{"wav_440_at_44100",
+                           [] { return wavtest::Wav16(wavtest::Tone(440, 2.0, 44100, 1, 0.5), 44100, 1); },
+                           440, 0.5f, 0.8f},
+                      // Made with: sox -n -r 22050 -c 1 tone660.ogg synth 0.5 sine 660 gain -6
+                      Tone{"ogg_660_at_22050",
+                           [] { return wavtest::FileBytes(std::string(AUDIO_TEST_DATA) + "/tone660.ogg"); },
+                           660, 0.5f, 1.0f}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Two sources at once are summed, and one that is stopped, paused or silenced adds nothing.

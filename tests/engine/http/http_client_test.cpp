@@ -216,11 +216,12 @@ TEST_F(HttpClientTest, TransfersGoOnWithoutPollingAndCompleteOnlyInPoll) {
     PumpUntil([&] { return !server->Log().empty(); }, 5s, [] { std::this_thread::sleep_for(1ms); });
     ASSERT_EQ(server->Log().size(), 1u) << "the request went out without a Poll";
     // The answer arrives without a Poll too: once Wait has seen it, one Poll runs the completion.
-    EXPECT_TRUE(PumpUntil([&] { return called; }, 5s, [&] {
-        client.Wait(50ms);
-        EXPECT_FALSE(called);
-        client.Poll();
-    }));
+    EXPECT_TRUE(PumpUntil([&] { return called; }, 5s,
+                          [&] {
+                              client.Wait(50ms);
+                              EXPECT_FALSE(called);
+                              client.Poll();
+                          }));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(client.Active(), 0u);
 
@@ -229,10 +230,11 @@ TEST_F(HttpClientTest, TransfersGoOnWithoutPollingAndCompleteOnlyInPoll) {
         called = false;
         client.Send(Post("/vantigo/game/message"),
                     [&](const Response& r) { called = r.result == Result::Success; });
-        EXPECT_TRUE(PumpUntil([&] { return called; }, 5s, [&] {
-            std::this_thread::sleep_for(2ms);
-            client.Poll();
-        }));
+        EXPECT_TRUE(PumpUntil([&] { return called; }, 5s,
+                              [&] {
+                                  std::this_thread::sleep_for(2ms);
+                                  client.Poll();
+                              }));
     }
 }
 

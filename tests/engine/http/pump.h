@@ -22,7 +22,8 @@ inline bool PollUntil(engine::http::HttpClient& client, const std::function<bool
 
 // Polls for `span` whatever happens.
 inline void PollFor(engine::http::HttpClient& client, std::chrono::milliseconds span) {
-    PollUntil(client, [] { return false; }, span);
+    PollUntil(
+        client, [] { return false; }, span);
 }
 
 // Sends `request` and polls until it completes; an empty Response when it does not within the limit.

@@ -80,9 +80,7 @@ TEST_F(JsonTest, EveryByteCountsAndLoneSurrogatesAreRefusedBothWays) {
         std::string text;
         bool decodes;
     } cases[] = {
-        {"[1]\0garbage"s, false},
-        {"123\0"s, false},
-        {"\0"s, false},
+        {"[1]\0garbage"s, false},    {"123\0"s, false}, {"\0"s, false},
         {R"(["a\u0000b"])", true},    // an escaped NUL is part of the string
         {R"("\udc00")", false},       // a lone low half
         {R"("\ud83d")", false},       // a lone high half

@@ -30,7 +30,7 @@ void LookAtOrigin(gfx::Device& dev, float aspect = 1) {
 
 PixelImage Frame(gfx::Device& dev) {
     return PixelImage{dev.targetWidth(), dev.targetHeight(),
-                 dev.ReadPixels(0, 0, dev.targetWidth(), dev.targetHeight())};
+                      dev.ReadPixels(0, 0, dev.targetWidth(), dev.targetHeight())};
 }
 
 glm::ivec4 PixelAt(const PixelImage& img, int x, int y) {

@@ -115,19 +115,36 @@ TEST_F(LayoutTest, ARectangleReadAfterAChangeMatchesTheSameLayoutBuiltAfresh) {
         std::function<void(Tree&)> change;
     };
     const Case cases[] = {
-        {"position of an ancestor", [](Tree& t) { t.panel->SetAnchoredPosition({30, 40}); }},
-        {"size of an ancestor", [](Tree& t) { t.panel->SetSizeDelta({600, 100}); }},
-        {"anchors", [](Tree& t) {
+        {"position of an ancestor",
+         [](Tree& t) {
+             t.panel->SetAnchoredPosition({30, 40});
+         }},
+        {"size of an ancestor",
+         [](Tree& t) {
+             t.panel->SetSizeDelta({600, 100});
+         }},
+        {"anchors",
+         [](Tree& t) {
              t.leaf->SetAnchorMin({0, 0});
              t.leaf->SetAnchorMax({1, 0.5f});
          }},
-        {"pivot of an ancestor", [](Tree& t) { t.mid->SetPivot({0, 1}); }},
-        {"scale of an ancestor", [](Tree& t) { t.panel->transform()->SetLocalScale({2, 0.5f, 1}); }},
+        {"pivot of an ancestor",
+         [](Tree& t) {
+             t.mid->SetPivot({0, 1});
+         }},
+        {"scale of an ancestor",
+         [](Tree& t) {
+             t.panel->transform()->SetLocalScale({2, 0.5f, 1});
+         }},
         {"new parent", [](Tree& t) { t.mid->transform()->SetParent(t.other->transform(), false); }},
         {"stretched", [](Tree& t) { t.leaf->StretchToParent(); }},
         {"screen size", [](Tree&) { Screen::SetSize(720, 1600); }},
-        {"canvas reference", [](Tree& t) { t.canvas->referenceResolution = {1000, 1000}; }},
-        {"canvas match", [](Tree& t) {
+        {"canvas reference",
+         [](Tree& t) {
+             t.canvas->referenceResolution = {1000, 1000};
+         }},
+        {"canvas match",
+         [](Tree& t) {
              t.canvas->screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
              t.canvas->matchWidthOrHeight = 0.3f;
          }},

@@ -11,8 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/java/host_messages.h"
 #include "shell/devices/device_info.h"
-#include "tests/support/scripted_host.h"
 #include "tests/shell/services/test_services.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 

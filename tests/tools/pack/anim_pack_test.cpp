@@ -35,10 +35,8 @@ const char* kCrate =
 
 TEST(PackAnimation, GeneratedContentPacksWithItsDependencies) {
     testing_support::TempDir dir;
-    WriteText(
-        dir / "game/content.json",
-        Content(
-            R"(, {"generate": "figure_controller.json", "type": "controller",
+    WriteText(dir / "game/content.json", Content(
+                                             R"(, {"generate": "figure_controller.json", "type": "controller",
                            "address": "controllers/figure"},
                           {"generate": "flag.json", "type": "skeleton", "address": "skeletons/flag"},
                           {"file": "lid.json", "type": "clip", "address": "clips/lid"})"));

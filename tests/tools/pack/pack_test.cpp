@@ -11,7 +11,8 @@ using namespace testing_catalog;
 
 namespace {
 
-pack::Result PackGame(const testing_support::TempDir& dir, const fs::path& out, std::vector<std::string>* lines = nullptr) {
+pack::Result PackGame(const testing_support::TempDir& dir, const fs::path& out,
+                      std::vector<std::string>* lines = nullptr) {
     pack::Options o;
     o.gameDir = dir / "game";
     o.outDir = out;
