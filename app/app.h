@@ -73,7 +73,7 @@ private:
     AppConfig config_;
     HostMode hostMode_ = HostMode::Fake;
     bool shotWritten_ = false;
-    BootTimeline timeline_;  // the steps before the first frame, then the boot's frames
+    BootTimeline timeline_;       // the steps before the first frame, then the boot's frames
     std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
     BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_
