@@ -1,13 +1,18 @@
 #include "app/app.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
+#include "app/boot_watch.h"
 #include "app/main_loop.h"
 #include "engine/anim/anim_assets.h"
+#include "app/quit_signals.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
@@ -22,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "shell/assets/addressable_url.h"
 #include "shell/boot/launcher.h"
+#include "shell/script/lua_script_mgr.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
 
@@ -29,17 +35,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long the boot's frames may run unpaced; a boot on loopback takes a small part of it.
+constexpr auto kBootSprintLimit = std::chrono::seconds(2);
+
 fs::path DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "vok";
     if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "vok";
     return fs::temp_directory_path() / "vok";
 }
 
-// The data folder, made if need be, with the log written into it from here on.
+// The data folder, made if need be, with the log written into it from here on. A log file that
+// cannot be opened (a read-only folder, a full disk, a folder in its place) is no reason not to play:
+// the run goes on with the console log alone and says so.
 fs::path OpenDataFolder(const AppOptions& o) {
     fs::path data = o.data.empty() ? DefaultDataDir() : fs::path(o.data);
-    fs::create_directories(data);
-    engine::log::SetFile(data / "vok.log");
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (ec) engine::log::Warning("cannot make the data folder " + data.string() + ": " + ec.message());
+    engine::log::SetFile(data / "vok.log");  // warns and goes on with the console when it cannot
     return data;
 }
 
@@ -55,6 +68,21 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
+// Why files cannot be written into `dir` (made when missing), or nothing when they can.
+std::optional<std::string> UnwritableFolder(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return ec.message();
+    const fs::path probe = dir / ".write-check";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        if (!out.flush()) return std::string("a file cannot be written there");
+    }
+    fs::remove(probe, ec);
+    return std::nullopt;
+}
+
 std::string Trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     return s;
@@ -67,17 +95,23 @@ App::App(const AppOptions& options)
       data_(OpenDataFolder(options)),
       config_(LoadConfig(options)),
       hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
-    OpenWindow();
-    OpenSound();
-    OpenContent();
-    StartHost();
-    Boot();
+    timeline_.Add("engine, physics world, HTTP client", coreStart_, BootTimeline::Clock::now());
+    timeline_.Time("window and GL", [this] { OpenWindow(); });
+    timeline_.Time("audio and settings store", [this] { OpenSound(); });
+    timeline_.Time("catalog", [this] { OpenContent(); });
+    timeline_.Time("host", [this] { StartHost(); });
+    timeline_.Time("start scene", [this] { Boot(); });
 }
 
 App::~App() {
+    quit_signals::SetScripts(nullptr);  // the script host goes with the scene
     core_.Shutdown();
     // The engine outlives what follows; it must not step a subsystem that is gone.
     engine::Engine& e = core_.engine();
+    if (prefs_) {
+        e.RemoveSubsystem(prefs_.get());
+        if (!prefs_->Flush()) engine::log::Warning("some settings could not be written to the settings file");
+    }
     if (audio_) e.RemoveSubsystem(audio_.get());
     if (input_) e.RemoveSubsystem(input_.get());
     if (render_) e.RemoveSubsystem(render_.get());
@@ -113,6 +147,8 @@ void App::OpenSound() {
                                                                      : engine::AudioDevice::Options());
     core_.engine().AddSubsystem(audio_.get());
     prefs_ = engine::Prefs::OpenInFolder(data_);
+    // Writes a locked or full file could not take are retried from its frame hook.
+    core_.engine().AddSubsystem(prefs_.get());
 }
 
 void App::OpenContent() {
@@ -132,6 +168,14 @@ void App::OpenContent() {
     co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
                                                     : config_.String("content.catalog_public_key", "");
     co.cacheDir = data_ / "content-cache";
+    // Remote content is downloaded into the cache. Without a folder that takes files no download
+    // could be kept, and the boot says so rather than wait for content that cannot arrive.
+    if (!co.remoteLoadPath.empty()) {
+        if (auto why = UnwritableFolder(co.cacheDir)) {
+            engine::log::Error("cannot use the content cache " + co.cacheDir.string() + ": " + *why);
+            startupFailure_ = Launcher::kCannotStoreContent;
+        }
+    }
     co.http = &core_.http();
     catalog_ = std::make_unique<engine::catalog::AssetCatalog>(co);  // joins the current engine itself
 }
@@ -162,6 +206,7 @@ void App::Boot() {
     s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
     s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);
     s.dataPath = data_.string();
+    s.startupFailure = startupFailure_;
     if (!options_.scripts.empty()) {
         std::string folder = options_.scripts;
         s.scriptSource = [folder](const std::string&, std::function<void()> done) {
@@ -172,7 +217,7 @@ void App::Boot() {
     }
 }
 
-RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
+RunSummary App::Run(const ProcessStart& started) {
     engine::Engine& e = core_.engine();
     Launcher& launcher = *core_.boot();
     std::uint64_t frames = options_.frames;
@@ -188,30 +233,49 @@ RunSummary App::Run(std::chrono::steady_clock::time_point processStart) {
 
     engine::log::Info(std::string("running ") + (options_.headless ? "headless" : "in a window") +
                       (frames ? ", " + std::to_string(frames) + " frames" : ""));
+    // Before the first frame: what happened before main, and between main and the first timed step
+    // (the command line, the data folder, the configuration).
+    BootTimeline before;
+    before.Add("process start to main", started.process, started.main);
+    if (!timeline_.empty())
+        before.Add("command line and configuration", started.main, timeline_.firstStart());
+
     LoopOptions loop;
     loop.frames = frames;
     loop.targetFps = options_.fps;
+    BootWatch watch(launcher, catalog_.get(), timeline_);
+    loop.stopWhen = [&] { return watch.AfterFrame() && options_.quitOnTakeover; };
+    // The boot's frames run unpaced, but a boot that takes long (a slow network) goes back to the
+    // frame rate rather than keep a processor busy drawing the loading screen.
+    const auto sprintEnd = std::chrono::steady_clock::now() + kBootSprintLimit;
+    loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
     RunSummary summary;
-    auto tookOver = [&launcher] { return launcher.gameObject()->GetComponent<Script>() != nullptr; };
-    loop.stopWhen = [&] {
-        if (!summary.bootMs && tookOver()) {
-            summary.bootMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
-                    .count();
-            return options_.quitOnTakeover;
-        }
-        return false;
+    loop.stopBefore = [&] {
+        // The script host is made by the boot's first frame; from then on a signal can stop its scripts.
+        quit_signals::SetScripts(LuaScriptMgr::Instance ? &LuaScriptMgr::Instance->Env() : nullptr);
+        int sig = quit_signals::Received();
+        if (!sig) return false;
+        summary.signal = sig == SIGINT ? "SIGINT" : "SIGTERM";
+        engine::log::Info("ending the run on " + summary.signal);
+        return true;
     };
     summary.frames = RunMainLoop(e, loop);
+    // An interrupt that found no script running must not stop the quit moment's instead.
+    if (LuaScriptMgr::Instance) LuaScriptMgr::Instance->Env().ClearInterrupt();
     e.Quit();
 
     summary.host = HostModeName(hostMode_);
     summary.tasksComplete = launcher.parallelTask().isComplete;
     summary.loadingBar = launcher.loadingFillBar ? launcher.loadingFillBar->fillAmount() : 0.0f;
-    summary.tookOver = tookOver();
+    summary.tookOver = watch.tookOver();
+    if (auto takeover = watch.takeover())
+        summary.bootMs = std::chrono::duration<double, std::milli>(*takeover - started.process).count();
+    summary.bootSplit = before.Since(started.process);
+    for (BootStep& step : timeline_.Since(started.process)) summary.bootSplit.push_back(std::move(step));
     summary.screenshot = options_.screenshot;
     summary.screenshotWritten = shotWritten_;
     summary.drawCalls = render_->lastFrame().drawCalls;
     summary.uiDrawCalls = ui_->lastDrawCalls();
+    summary.startupError = launcher.startupError();
     return summary;
 }

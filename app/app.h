@@ -16,10 +16,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app_core.h"
+#include "app/boot_timeline.h"
 #include "app/config.h"
 #include "app/options.h"
+#include "app/process_start.h"
 #include "app/summary.h"
 #include "shell/devices/host_mode.h"
 
@@ -45,9 +48,18 @@ public:
     App& operator=(const App&) = delete;
 
     // Steps the engine from the real clock until the frame count, a quit request, the screenshot or
-    // (with --quit-on-takeover) the takeover ends the run. `processStart` is when the process began,
-    // for the time to the takeover.
-    RunSummary Run(std::chrono::steady_clock::time_point processStart);
+    // (with --quit-on-takeover) the takeover ends the run. The boot's frames follow each other without
+    // waiting for the frame period until the takeover (a loading screen has nothing to show between
+    // them), paced from then on. `started` is when the process and main began: the boot's time and
+    // its split count from the process's start.
+    RunSummary Run(const ProcessStart& started);
+
+    // For a run that steps the frames itself instead of Run (the script tests).
+    engine::Engine& engine() { return core_.engine(); }
+    engine::http::HttpClient& http() { return core_.http(); }
+    Launcher& launcher() { return *core_.boot(); }
+    engine::catalog::AssetCatalog* catalog() { return catalog_.get(); }
+    engine::Input& input() { return *input_; }
 
 private:
     void OpenWindow();
@@ -61,7 +73,10 @@ private:
     AppConfig config_;
     HostMode hostMode_ = HostMode::Fake;
     bool shotWritten_ = false;
+    BootTimeline timeline_;       // the steps before the first frame, then the boot's frames
+    std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
+    BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_
     AppCore core_;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::RenderSystem> render_;

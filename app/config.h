@@ -1,15 +1,30 @@
 // The app's configuration: one TOML file, flattened to dotted keys ("net.test_base_url") so that each
-// module reads the settings it owns without knowing the file's layout.
+// module reads the settings it owns without knowing the file's layout. Every key is checked against
+// the list of settings when the file is read (config_schema.h).
 #pragma once
 
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+// A configuration the app cannot run with: one message per problem, each naming the file, the line
+// where it knows it, the key and what is expected.
+class ConfigError : public std::runtime_error {
+public:
+    explicit ConfigError(std::vector<std::string> problems);
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    std::vector<std::string> problems_;
+};
 
 class AppConfig {
 public:
-    // Throws std::runtime_error naming the file, line and column when the file is not valid TOML.
+    // Throws ConfigError when the file is missing, is a folder, is not valid TOML, or holds a key the
+    // app does not read or a value of the wrong kind or out of its range.
     static AppConfig Load(const std::filesystem::path& file);
 
     std::optional<std::string> String(const std::string& key) const;

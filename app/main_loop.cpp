@@ -13,6 +13,7 @@ std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
     auto next = last;
     std::uint64_t n = 0;
     while ((o.frames == 0 || n < o.frames) && !e.quitRequested()) {
+        if (o.stopBefore && o.stopBefore()) break;
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -20,12 +21,20 @@ std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
         e.Step(std::clamp(dt, 0.0f, o.maxFrameTime));
         ++n;
         if (o.stopWhen && o.stopWhen()) break;
-        next += std::chrono::duration_cast<clock::duration>(period);
         auto after = clock::now();
-        if (next > after)
-            std::this_thread::sleep_until(next);
-        else
+        if (o.unpacedWhile && o.unpacedWhile()) {
+            next = after;
+            continue;
+        }
+        next += std::chrono::duration_cast<clock::duration>(period);
+        if (next > after) {
+            if (o.sleepUntil)
+                o.sleepUntil(next);
+            else
+                std::this_thread::sleep_until(next);
+        } else {
             next = after;  // running late: don't try to catch up
+        }
     }
     return n;
 }

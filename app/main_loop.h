@@ -2,6 +2,7 @@
 // clamped so that a stall (a debugger, a slow disk) does not turn into a burst of physics steps.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -13,7 +14,15 @@ struct LoopOptions {
     std::uint64_t frames = 0;  // 0: until something asks the engine to quit
     double targetFps = 60;
     float maxFrameTime = 1.0f / 3.0f;
-    std::function<bool()> stopWhen;  // checked after every frame
+    std::function<bool()> stopWhen;    // checked after every frame
+    std::function<bool()> stopBefore;  // checked before every frame
+    // Checked after every frame: while it holds, the next frame starts as soon as this one has ended
+    // instead of at the next frame period. The boot uses it: its loading screen has nothing to show
+    // between frames, and each step of the boot waits for a frame to be taken further. Pacing
+    // resumes, one period after the last unpaced frame, once it no longer holds.
+    std::function<bool()> unpacedWhile;
+    // How the loop waits for the next frame's start; the thread's sleep unless a test watches the waits.
+    std::function<void(std::chrono::steady_clock::time_point)> sleepUntil;
 };
 
 // Returns the number of frames run.

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "engine/anim/bind/bind_anim.h"
+#include "engine/bind/bind_engine.h"
 #include "engine/catalog/object_tree.h"
 #include "engine/console/bind/bind_console.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/json/json.h"
 #include "engine/physics/bind/bind_physics.h"
 #include "engine/reflect/registry.h"
 #include "engine/render/bind/bind_render.h"
@@ -25,6 +27,7 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     // The file names its component types; they must be known before it is checked.
     RegisterShellBindings();
     engine::lua::RegisterEngineRender();
+    engine::lua::RegisterEngineBindings();
     engine::lua::RegisterEngineConsole();
     engine::lua::RegisterEnginePhysics();
     engine::lua::RegisterEngineAnim();
@@ -49,6 +52,8 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     // never from content. The store reads them at its first Start, which is still to come.
     LocalNetData* store = launcher->LocalNetData.Get();
     store->data.push_back({"ListDevicesInfo", options.listDevicesInfo});
-    store->data.push_back({"AccessKey", "[\"" + options.accessKey + "\"]"});
+    engine::json::Value keys = engine::json::Value::Array();
+    keys.Push(options.accessKey);
+    store->data.push_back({"AccessKey", keys.Write()});
     return launcher;
 }

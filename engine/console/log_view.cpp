@@ -27,13 +27,18 @@ bool LogView::Refresh() {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::size_t serial = log::RingSerial();
         if (started_ && serial == serial_) return false;
-        const std::size_t fresh = started_ ? serial - serial_ : kMaxLines;
-        auto recent = log::Recent(std::min(fresh, kMaxLines));
+        auto recent = started_ ? log::Recent(serial - serial_) : log::Recent();
         if (log::RingSerial() != serial && attempt < 3) continue;
         started_ = true;
         serial_ = serial;
-        for (auto& l : recent) lines_.push_back(std::move(l));
-        while (lines_.size() > kMaxLines) lines_.pop_front();
+        for (auto& l : recent) {
+            bytes_ += log::LineCost(l.text);
+            lines_.push_back(std::move(l));
+        }
+        while (bytes_ > kMaxBytes && lines_.size() > 1) {
+            bytes_ -= log::LineCost(lines_.front().text);
+            lines_.pop_front();
+        }
         return !recent.empty();
     }
     return false;

@@ -1,7 +1,7 @@
 #include "engine/core/log.h"
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -29,6 +29,7 @@ spdlog::level::level_enum ToSpd(Level l) {
 struct Hub {
     std::mutex mu;
     std::deque<Line> ring;
+    std::size_t ringBytes = 0;
     std::size_t serial = 0;
     std::map<int, std::function<void(const Line&)>> listeners;
     int nextId = 1;
@@ -52,9 +53,19 @@ Hub& TheHub() {
     return hub;
 }
 
-constexpr std::size_t kRingSize = 2000;
-
 }  // namespace
+
+std::string Head(std::string_view text, std::size_t maxBytes) {
+    maxBytes = std::max<std::size_t>(maxBytes, 64);
+    if (text.size() <= maxBytes) return std::string(text);
+    // Room for the tail, so that the whole line stays within the limit.
+    std::size_t head = maxBytes - 40;
+    // Back to the start of a UTF-8 sequence: a character is never split.
+    while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
+    std::string out(text.substr(0, head));
+    out += "\u2026 (" + std::to_string(text.size() - head) + " more bytes)";
+    return out;
+}
 
 const char* LevelName(Level level) {
     switch (level) {
@@ -71,12 +82,16 @@ const char* LevelName(Level level) {
 void Write(Level level, std::string_view text) {
     Hub& h = TheHub();
     std::vector<std::function<void(const Line&)>> listeners;
-    Line line{level, std::string(text)};
+    Line line{level, CapLine(text)};
     {
         std::lock_guard lock(h.mu);
-        h.logger->log(ToSpd(level), "{}", text);
+        h.logger->log(ToSpd(level), "{}", line.text);
         h.ring.push_back(line);
-        if (h.ring.size() > kRingSize) h.ring.pop_front();
+        h.ringBytes += LineCost(line.text);
+        while (h.ringBytes > kRingBytes && h.ring.size() > 1) {
+            h.ringBytes -= LineCost(h.ring.front().text);
+            h.ring.pop_front();
+        }
         ++h.serial;
         listeners.reserve(h.listeners.size());
         for (auto& [id, fn] : h.listeners) listeners.push_back(fn);
@@ -84,16 +99,34 @@ void Write(Level level, std::string_view text) {
     for (auto& fn : listeners) fn(line);
 }
 
-void SetFile(const std::filesystem::path& path) {
+bool SetFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    Hub& h = TheHub();
+    std::string failure;
+    {
+        std::lock_guard lock(h.mu);
+        auto& sinks = h.logger->sinks();
+        if (h.fileSink) sinks.erase(std::remove(sinks.begin(), sinks.end(), h.fileSink), sinks.end());
+        h.fileSink.reset();
+        std::error_code ec;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        try {
+            h.fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.string(), maxBytes, 2);
+            h.fileSink->set_pattern("%Y-%m-%d %H:%M:%S.%e %-5l %v");
+            sinks.push_back(h.fileSink);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    if (failure.empty()) return true;
+    Warning("log: cannot open the log file " + path.string() + " (" + failure +
+            "); logging goes on without it");
+    return false;
+}
+
+void Flush() {
     Hub& h = TheHub();
     std::lock_guard lock(h.mu);
-    auto& sinks = h.logger->sinks();
-    if (h.fileSink) sinks.erase(std::remove(sinks.begin(), sinks.end(), h.fileSink), sinks.end());
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    h.fileSink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
-    h.fileSink->set_pattern("%Y-%m-%d %H:%M:%S.%e %-5l %v");
-    sinks.push_back(h.fileSink);
+    h.logger->flush();
 }
 
 void SetStderr(bool on) {
@@ -110,6 +143,12 @@ std::vector<Line> Recent(std::size_t max) {
     std::lock_guard lock(h.mu);
     std::size_t n = std::min(max, h.ring.size());
     return std::vector<Line>(h.ring.end() - static_cast<std::ptrdiff_t>(n), h.ring.end());
+}
+
+std::size_t RingBytes() {
+    Hub& h = TheHub();
+    std::lock_guard lock(h.mu);
+    return h.ringBytes;
 }
 
 std::size_t RingSerial() {

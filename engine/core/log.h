@@ -1,8 +1,12 @@
 // The engine log: three levels, written to standard error, a file in the data folder, an in-memory
 // ring (shown by the log console) and capture sinks that tests read. spdlog stays behind this header.
+// Every sink is bounded: a line longer than kMaxLineBytes keeps its head and says how much was left
+// out, the ring holds at most kRingBytes, and the file rotates. Logging a huge text every frame costs
+// the same memory as logging a short one.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +25,28 @@ struct Line {
     std::string text;
 };
 
+// The longest line any sink receives: a longer one is cut to its head (at a character boundary) followed
+// by "… (N more bytes)".
+inline constexpr std::size_t kMaxLineBytes = 16 * 1024;
+// What the ring may hold, counting each line's text and bookkeeping; the oldest lines go first.
+inline constexpr std::size_t kRingBytes = 4 * 1024 * 1024;
+// The file sink starts a new file past this size and keeps two older ones (name.1.ext, name.2.ext).
+// Rotating keeps a run that logs without end from filling the disk.
+inline constexpr std::size_t kFileBytes = 16 * 1024 * 1024;
+
+// `text` when it has at most `maxBytes` bytes, else its head (cut between characters) and "… (N more
+// bytes)", the whole no longer than `maxBytes` (at least 64). For logging what may be long (a server's
+// answer) by its head.
+std::string Head(std::string_view text, std::size_t maxBytes);
+// The text a sink receives for `text`: Head(text, kMaxLineBytes).
+inline std::string CapLine(std::string_view text) {
+    return Head(text, kMaxLineBytes);
+}
+// What one line costs the ring (and any copy of it that counts the same way).
+inline std::size_t LineCost(const std::string& text) {
+    return text.size() + 64;
+}
+
 // Writes one line. Safe from any thread.
 void Write(Level level, std::string_view text);
 inline void Info(std::string_view text) {
@@ -33,15 +59,20 @@ inline void Error(std::string_view text) {
     Write(Level::Error, text);
 }
 
-// Adds a file sink (appending). Replaces an earlier file sink.
-void SetFile(const std::filesystem::path& path);
+// Adds a file sink (appending, rotating past `maxBytes`). Replaces an earlier file sink. When the file
+// cannot be opened the log goes on without one: a warning says why and the result is false.
+bool SetFile(const std::filesystem::path& path, std::size_t maxBytes = kFileBytes);
+// Writes out what the sinks hold buffered (lines below warning level wait in the file's buffer).
+void Flush();
 // Standard error output on or off (on by default; tests may quiet it with VOK_LOG_QUIET=1).
 void SetStderr(bool on);
 
-// The most recent lines (oldest first), at most `max`. The ring keeps 2000 lines.
-std::vector<Line> Recent(std::size_t max = 2000);
+// The most recent lines (oldest first), at most `max`, as many as the ring holds.
+std::vector<Line> Recent(std::size_t max = SIZE_MAX);
 // Monotonic count of lines ever written to the ring; lets a viewer notice new lines cheaply.
 std::size_t RingSerial();
+// What the ring holds now, counted as LineCost counts.
+std::size_t RingBytes();
 
 // A listener called for every line, on the writing thread. Returns an id for RemoveListener.
 int AddListener(std::function<void(const Line&)> fn);

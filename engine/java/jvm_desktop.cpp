@@ -1,4 +1,8 @@
 // The desktop road to a VM: the app starts OpenJDK in-process with the host's jar on the class path.
+// The VM's library is opened only here, when a run asks for the desktop test host: linked into the
+// executable, it would be loaded and relocated at every start, simulated host or not.
+#include <dlfcn.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -7,11 +11,46 @@
 #include "engine/java/java.h"
 #include "engine/java/jni_bridge.h"
 
+#ifndef VOK_JVM_LIBRARY
+#error "VOK_JVM_LIBRARY must name the JDK's libjvm (set by engine/java/CMakeLists.txt)"
+#endif
+
 namespace engine::java {
 
 namespace {
+
 std::mutex g_createMu;
 std::string g_classPath;
+
+using CreateJavaVMFn = jint (*)(JavaVM**, void**, void*);
+using GetCreatedJavaVMsFn = jint (*)(JavaVM**, jsize, jsize*);
+
+struct JvmLibrary {
+    CreateJavaVMFn create = nullptr;
+    GetCreatedJavaVMsFn created = nullptr;
+};
+
+// Opens the JDK's libjvm once; it stays loaded for the rest of the process, as a VM cannot be
+// unloaded. Global, as the JDK's launcher opens it: the JDK's own libraries bind to its symbols.
+const JvmLibrary& OpenJvmLibrary() {
+    static JvmLibrary lib;
+    if (lib.create) return lib;
+    void* handle = dlopen(VOK_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw JavaException(std::string("cannot load the Java VM library: ") + (why ? why : VOK_JVM_LIBRARY),
+                            "");
+    }
+    auto create = reinterpret_cast<CreateJavaVMFn>(dlsym(handle, "JNI_CreateJavaVM"));
+    auto created = reinterpret_cast<GetCreatedJavaVMsFn>(dlsym(handle, "JNI_GetCreatedJavaVMs"));
+    if (!create || !created)
+        throw JavaException(
+            std::string(VOK_JVM_LIBRARY) + " has no JNI_CreateJavaVM or JNI_GetCreatedJavaVMs", "");
+    lib.created = created;
+    lib.create = create;
+    return lib;
+}
+
 }  // namespace
 
 void CreateDesktopJvm(const JvmOptions& options) {
@@ -20,8 +59,9 @@ void CreateDesktopJvm(const JvmOptions& options) {
         if (options.classPath == g_classPath) return;
         throw JavaException("a Java VM already runs in this process with another class path", "");
     }
+    const JvmLibrary& jvm = OpenJvmLibrary();
     jsize existing = 0;
-    if (JNI_GetCreatedJavaVMs(nullptr, 0, &existing) == JNI_OK && existing > 0)
+    if (jvm.created(nullptr, 0, &existing) == JNI_OK && existing > 0)
         throw JavaException("a Java VM was created in this process outside the bridge", "");
 
     std::vector<std::string> texts = {
@@ -41,7 +81,7 @@ void CreateDesktopJvm(const JvmOptions& options) {
 
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    jint r = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+    jint r = jvm.create(&vm, reinterpret_cast<void**>(&env), &args);
     if (r != JNI_OK) throw JavaException("cannot create the Java VM (code " + std::to_string(r) + ")", "");
     detail::InstallBridge(vm, env);
     g_classPath = options.classPath;

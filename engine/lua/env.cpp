@@ -1,6 +1,7 @@
 #include "engine/lua/env.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -81,6 +82,21 @@ std::string PopError(lua_State* L, std::string* traceback) {
     return all.substr(0, at);
 }
 
+// The environment whose scripts are to stop at their next instruction, or null. An atomic pointer,
+// so that a signal handler may set it.
+std::atomic<detail::EnvState*> g_interrupted{nullptr};
+
+// The count hook of a pending interrupt. Each thread of the environment carries it until it fires
+// there once; only the first to fire for the request raises the error.
+void InterruptHook(lua_State* L, lua_Debug*) {
+    lua_sethook(L, nullptr, 0, 0);
+    detail::EnvState* s = *static_cast<detail::EnvState**>(lua_getextraspace(L));
+    if (!g_interrupted.compare_exchange_strong(s, nullptr)) return;
+    lua_sethook(s->L, nullptr, 0, 0);
+    lua_sethook(s->hostL, nullptr, 0, 0);
+    luaL_error(L, "interrupted");
+}
+
 }  // namespace
 
 Env::Env() : state_(std::make_unique<detail::EnvState>()) {
@@ -119,6 +135,7 @@ Env::Env() : state_(std::make_unique<detail::EnvState>()) {
 }
 
 Env::~Env() {
+    ClearInterrupt();
     *alive_ = nullptr;
     {
         std::lock_guard lock(state_->releases->mu);
@@ -150,6 +167,10 @@ void Env::AddSearcher(Searcher searcher) {
 }
 
 void Env::DoString(std::string_view text, const std::string& chunkName) {
+    struct Running {
+        int& n;
+        ~Running() { --n; }
+    } running{++chunks_};
     Publish();
     const int top = lua_gettop(L_);
     lua_pushcfunction(L_, &detail::MessageHandler);
@@ -201,6 +222,22 @@ void Env::Tick() {
 
 void Env::Publish() {
     PublishRegistry(L_);
+}
+
+void Env::RequestInterrupt() noexcept {
+    if (chunks_ == 0 && state_->hostDepth == 0) return;  // nothing to stop: the next script runs as usual
+    g_interrupted.store(state_.get());
+    // Callbacks run on the host thread, chunks on the main one; coroutines made while the hook is
+    // set inherit it and drop it at their first instruction.
+    lua_sethook(state_->hostL, &InterruptHook, LUA_MASKCOUNT, 1);
+    lua_sethook(L_, &InterruptHook, LUA_MASKCOUNT, 1);
+}
+
+void Env::ClearInterrupt() noexcept {
+    detail::EnvState* mine = state_.get();
+    if (!g_interrupted.compare_exchange_strong(mine, nullptr)) return;
+    lua_sethook(state_->hostL, nullptr, 0, 0);
+    lua_sethook(L_, nullptr, 0, 0);
 }
 
 int Env::CallbackStackTop() const {

@@ -61,6 +61,14 @@ public:
     // Makes the classes and enumerations registered since the last call reachable from scripts.
     void Publish();
 
+    // Asks the script running now, if one is (a chunk or a callback of this environment), to stop:
+    // its next instruction check raises the Lua error "interrupted", as if it had called error().
+    // The check is armed only while the request is pending, so scripts pay nothing otherwise. Safe
+    // from a signal handler on the thread that runs the scripts; one request is pending in the
+    // process at a time, the latest. ClearInterrupt drops a pending one.
+    void RequestInterrupt() noexcept;
+    void ClearInterrupt() noexcept;
+
     // The global `name` as a callback of signature Sig: an empty callback when the global is nil,
     // lua::Error when it holds something that is not callable. The common signatures are built into
     // the library; others need engine/lua/globals.h.
@@ -81,6 +89,7 @@ private:
     std::unique_ptr<detail::EnvState> state_;
     std::shared_ptr<detail::EnvState*> alive_;
     lua_State* L_ = nullptr;
+    int chunks_ = 0;  // DoString calls in progress
 };
 
 #define VOK_LUA_ENV_FUNCTIONS(X)                                                                   \

@@ -173,6 +173,8 @@ void PhysicsWorld::Impl::CheckCollider(ColliderRec& c) {
     if (want != c.participating) {
         Detach(c);
         c.participating = want;
+        // A body's collider that starts taking part again is not in the compound: the body is rebuilt.
+        if (c.owner) c.owner->rebuild = true;
     }
 }
 

@@ -1,12 +1,9 @@
 -- title: the title panel of the start scene (under BaseCanvas), with its advert button and the
 -- line that shows the last reward.
+local find = require("widgets").find
+
 local M = {}
 local panel
-
-local function find(parent, path)
-    local t = parent.transform:Find(path)
-    return t and t.gameObject
-end
 
 function M.Show(launcher, onAdvert)
     panel = find(launcher.BaseCanvas, "TitlePanel")

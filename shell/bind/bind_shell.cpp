@@ -6,7 +6,10 @@
 #include "shell/devices/bind/bind_devices.h"
 #include "shell/diag/bind/bind_diag.h"
 #include "shell/input/bind/bind_input.h"
+#include "shell/level/bind/bind_level.h"
 #include "shell/net/bind/bind_net.h"
+#include "shell/ui/bind/bind_presentation.h"
+#include "shell/ui/bind/bind_ui.h"
 
 void RegisterShellBindings() {
     engine::lua::RegisterEngineUi();
@@ -15,5 +18,8 @@ void RegisterShellBindings() {
     RegisterShellNet();
     RegisterShellDiag();
     RegisterShellInput();
+    RegisterShellLevel();
+    RegisterShellUi();
+    RegisterShellPresentation();
     RegisterShellBoot();
 }

@@ -34,4 +34,7 @@ struct BootSettings {
     // A development run installs the .lua files of a folder instead (--scripts DIR).
     std::function<std::shared_ptr<ITextFileCache>(const std::string& diskPath, std::function<void()> done)>
         scriptSource;
+    // Set by the app when the run cannot work whatever the boot does (the content cache cannot be
+    // made): the loading screen shows it, in the player's words, and the boot goes no further.
+    std::string startupFailure;
 };

@@ -4,18 +4,21 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "engine/catalog/catalog.h"
 #include "engine/core/engine.h"
+#include "engine/core/errors.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/json/json.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "shell/audio/audio_player.h"
+#include "shell/boot/startup_error_panel.h"
 #include "shell/devices/base_devices.h"
 #include "shell/input/input_manager.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
+#include "shell/net/rsa.h"
 #include "shell/script/lua_script_mgr.h"
 #include "shell/script/rel_lua_file_cache.h"
 #include "shell/script/script.h"
@@ -56,6 +59,10 @@ engine::GameObject* Launcher::SimulatedHostLayer() {
     return FakeAdsCanvas.Get();
 }
 
+::InputManager* Launcher::Input() {
+    return inputManager.Get();
+}
+
 void Launcher::Start() {
     engine::log::Info("Launcher:Start");
     // The boot object is the service registry for the whole run, and the user interface root holds
@@ -75,15 +82,41 @@ void Launcher::Start() {
     inputManagerOwned_ = std::make_unique<::InputManager>();
     inputManager = inputManagerOwned_.get();
 
-    // The device bridge comes before the request queue, which reads the environment and sends the
-    // listing as headers. The host shows its own loading screen until it is told that ours is up.
+    // A run that cannot work at all says so, rather than a loading screen that never ends.
+    if (!settings.startupFailure.empty()) {
+        engine::log::Error("Launcher: the boot cannot start: " + settings.startupFailure);
+        ShowStartupError(settings.startupFailure, nullptr);
+        return;
+    }
     devices = settings.addDevices ? settings.addDevices(gameObject())
                                   : AddDevices(gameObject(), settings.hostMode, settings.fake);
-    devices->Init();
-    devices->ListDeviceInfo();
-    devices->CallNativeAsync("hideLoading", "");
+    StartWithDevices();
+}
+
+void Launcher::StartWithDevices() {
+    // The device bridge comes before the request queue, which reads the environment and sends the
+    // listing as headers. The host shows its own loading screen until it is told that ours is up:
+    // when the listing fails it is told all the same, so that the player sees why the game stops.
+    if (!devices) return ShowStartupError(kCannotStart, nullptr);  // the bridge was destroyed meanwhile
+    try {
+        if (!devicesInitialised_) devices->Init();
+        devicesInitialised_ = true;
+        devices->ListDeviceInfo();
+    } catch (const std::exception& e) {
+        engine::log::Error(std::string("Launcher: the device bridge cannot be used: ") + e.what());
+        if (devicesInitialised_) engine::Guarded("Launcher: hideLoading", [this] { HideHostLoading(); });
+        ShowStartupError(kDeviceInfoUnreadable, [this] {
+            HideStartupError();
+            StartWithDevices();
+        });
+        return;
+    }
+    HideHostLoading();
 
     if (!settings.http) throw std::logic_error("Launcher: no HTTP client to send through");
+    // Every sign of the run (the scripts' GenSign, the simulated host's advert call) is encrypted with
+    // the key of the server that this run talks to.
+    RSA::SetServerPublicKey(settings.net.serverPublicKey);
     netLogicOwned_ = std::make_unique<::NetLogic>(*devices, *settings.http, settings.net);
     NetLogic = netLogicOwned_.get();
     luaScriptMgr_ = std::make_unique<LuaScriptMgr>();
@@ -114,20 +147,40 @@ void Launcher::Start() {
     }
 }
 
+void Launcher::HideHostLoading() {
+    if (hostLoadingHidden_) return;
+    devices->CallNativeAsync("hideLoading", "");
+    hostLoadingHidden_ = true;
+}
+
 std::shared_ptr<FunctionTask> Launcher::ConfigTask() {
-    return std::make_shared<FunctionTask>([this](std::function<void()> done) {
-        NetLogic->CallCloudFunction(
-            "/game/config", {},
-            [this, done](const std::string& text) {
-                // Not JSON, or no "result": the error goes to the log and the task stays incomplete.
+    return std::make_shared<FunctionTask>(
+        [this](std::function<void()> done) { RequestConfig(std::move(done)); });
+}
+
+void Launcher::RequestConfig(std::function<void()> done) {
+    NetLogic->CallCloudFunction(
+        "/game/config", {},
+        [this, done](const std::string& text) {
+            // Not JSON (a captive portal's page, say), or no "result": the task stays incomplete and
+            // ConfigData as it was, and the player may ask for the configuration again.
+            try {
                 engine::json::Value answer = engine::json::Value::Parse(text);
-                const engine::json::Value* result = answer.Find("result");
-                if (!result) throw std::runtime_error("the configuration answer has no member \"result\"");
+                const engine::json::Value* result = answer.IsObject() ? answer.Find("result") : nullptr;
+                if (!result) throw std::runtime_error("the answer has no member \"result\"");
                 ConfigData = result->IsString() ? result->AsString() : result->Write();
-                done();
-            },
-            nullptr);
-    });
+            } catch (const std::exception& e) {
+                engine::log::Error(std::string("Launcher: the configuration answer cannot be used: ") +
+                                   e.what());
+                ShowStartupError(kServerAnswerUnreadable, [this, done] {
+                    HideStartupError();
+                    RequestConfig(done);
+                });
+                return;
+            }
+            done();
+        },
+        [this](int code) { ShowRequestFailed(code); });
 }
 
 std::shared_ptr<FunctionTask> Launcher::MessageTask() {
@@ -138,51 +191,83 @@ std::shared_ptr<FunctionTask> Launcher::MessageTask() {
                 UserLocalData = text;
                 done();
             },
-            nullptr);
+            [this](int code) { ShowRequestFailed(code); });
     });
 }
 
 std::shared_ptr<FunctionTask> Launcher::ScriptsTask() {
-    return std::make_shared<FunctionTask>([this](std::function<void()> done) {
-        if (settings.scriptSource)
-            scriptSource_ = settings.scriptSource(settings.dataPath, std::move(done));
-        else
-            scriptSource_ = RelLuaFileCache::Create(settings.dataPath, std::move(done));
-    });
+    return std::make_shared<FunctionTask>(
+        [this](std::function<void()> done) { LoadScripts(std::move(done)); });
+}
+
+void Launcher::LoadScripts(std::function<void()> done) {
+    // A source that could not load its modules holds the boot here: taking over would only find no
+    // entry module. Loading again helps when the content could not be downloaded or checked, or when
+    // the content's catalog could not be read.
+    auto finished = [this, done] {
+        if (auto failure = scriptSource_ ? scriptSource_->Failure() : std::nullopt) {
+            engine::log::Error("Launcher: the scripts could not be loaded: " + failure->reason);
+            if (failure->retryable)
+                return ShowStartupError(kContentDownloadFailed, [this, done] {
+                    HideStartupError();
+                    LoadScripts(done);
+                });
+            // No remote catalog at all (its server could not be reached, and none was cached): the
+            // catalog reads it again first, and the scripts' load waits for that.
+            auto* catalog = engine::catalog::AssetCatalog::Current();
+            if (!catalog || !catalog->CanRetryInitialize()) return ShowStartupError(kCannotStart, nullptr);
+            return ShowStartupError(kContentUnavailable, [this, done] {
+                HideStartupError();
+                if (auto* c = engine::catalog::AssetCatalog::Current()) c->RetryInitializeAsync().Release();
+                LoadScripts(done);
+            });
+        }
+        done();
+    };
+    if (settings.scriptSource)
+        scriptSource_ = settings.scriptSource(settings.dataPath, std::move(finished));
+    else
+        scriptSource_ = RelLuaFileCache::Create(settings.dataPath, std::move(finished));
 }
 
 void Launcher::Update() {
     if (::InputManager* input = inputManager.Get()) input->Update();
-    if (!parallelTask_->isComplete) {
-        if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
-        // A start-up request that failed for good holds the queue until someone retries.
-        ShowServerError(NetLogic && NetLogic->Held());
-    }
+    if (!parallelTask_->isComplete && loadingFillBar)
+        loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
 }
 
-void Launcher::ShowServerError(bool shown) {
-    if (shown == errorShown_) return;
-    errorShown_ = shown;
-    engine::GameObject* panel = serverErrorPanel.Get();
-    if (!panel) return;
-    panel->SetActive(shown);
-    if (!shown) return;
-    if (engine::Transform* t = panel->transform()->Find("Button_retry")) {
-        if (auto* button = t->gameObject()->GetComponent<engine::Button>()) {
-            button->onClick.RemoveAllListeners();
-            button->onClick.AddListener([] {
-                if (::NetLogic* net = NetLogic.Get()) net->Retry();
-            });
-        }
-    }
+void Launcher::ShowRequestFailed(int code) {
+    // Three tries have failed and the queue holds the request: Retry gives it three more.
+    const std::string& message =
+        code == static_cast<int>(engine::http::Result::ProtocolError)         ? kServerTrouble
+        : code == static_cast<int>(engine::http::Result::DataProcessingError) ? kServerAnswerUnreadable
+                                                                              : kServerUnreachable;
+    ShowStartupError(message, [this] {
+        HideStartupError();
+        if (::NetLogic* net = NetLogic.Get()) net->Retry();
+    });
+}
+
+void Launcher::ShowStartupError(const std::string& message, ACTION retry) {
+    startupError_ = message;
+    startup_error_panel::Show(serverErrorPanel.Get(), message, std::move(retry));
+}
+
+void Launcher::HideStartupError() {
+    startupError_.clear();
+    if (engine::GameObject* panel = serverErrorPanel.Get()) panel->SetActive(false);
 }
 
 void Launcher::OnAllDone() {
     if (loadingFillBar) loadingFillBar->SetFillAmount(parallelTask_->PercentComplete() * 0.5f);
-    ShowServerError(false);
+    HideStartupError();
     if (taskCount_ != 0) return;  // the takeover waits; nothing else happens either
     LuaScript();
     _LuaFuncDevicesEvent = luaScriptMgr_->GetFunctionString("DevicesEvent");
 }
 
-void Launcher::LuaScript() { gameObject()->AddComponent<Script>(); }
+void Launcher::LuaScript() {
+    Script* bridge = gameObject()->AddComponent<Script>();
+    // An entry module that fails has removed its bridge, and with it the only way off this screen.
+    if (bridge->IsMarkedForDestroy()) ShowStartupError(kCannotStart, nullptr);
+}

@@ -1,8 +1,10 @@
 // Launcher: the boot component and the shell's service registry. When its scene starts it creates the
 // services in a fixed order, runs the three start-up tasks (the script sources, the server
 // configuration, the user's message data) with a loading bar, and when all three are done hands the
-// game to its scripts. The scripts reach the services through its single instance and its static
-// fields; the shell's other modules through the ShellServices interface it implements.
+// game to its scripts. A step that cannot be done (the host's listing, a start-up request, the
+// scripts' download, the entry module) stops the boot with a message on the loading screen, and a
+// Retry button where trying again can help. The scripts reach the services through its single instance and
+// its static fields; the shell's other modules through the ShellServices interface it implements.
 //
 // Lifetime of the services: the device bridge is a component of the boot object; the input manager
 // and the request queue are engine objects that the boot component owns and frees with itself. Every
@@ -71,9 +73,32 @@ public:
     // What the run is made of (host, servers, data folder): the app fills it before the first frame.
     BootSettings settings;
 
-    // Shown on the loading screen while a start-up request has failed for good; its button sends the
-    // held request again. Optional: without them the boot just stays on the loading screen.
+    // Shown on the loading screen whenever the boot cannot go on: its child "Message" (a text) says
+    // what failed, in words for the player, and its child "Button_retry" tries that step again where
+    // trying again can help (it is hidden where it cannot). Optional: without it the boot just stays
+    // on the loading screen; the log says why either way.
     engine::Ref<engine::GameObject> serverErrorPanel;
+
+    // What the loading screen says went wrong, or "" while the boot goes on.
+    const std::string& startupError() const { return startupError_; }
+
+    // The player's words for each way the boot can stop.
+    static inline const std::string kServerUnreachable =
+        "The game server cannot be reached. Check your connection and try again.";
+    static inline const std::string kServerTrouble =
+        "The game server is having trouble right now. Please try again in a moment.";
+    static inline const std::string kServerAnswerUnreadable =
+        "The game server's answer could not be read. On a public Wi-Fi network, sign in to it first, then "
+        "try again.";
+    static inline const std::string kDeviceInfoUnreadable =
+        "This device's details could not be read. Please try again.";
+    static inline const std::string kContentDownloadFailed =
+        "The game content could not be downloaded. Check your connection and try again.";
+    static inline const std::string kContentUnavailable =
+        "The game content could not be downloaded. Check your connection and try again.";
+    static inline const std::string kCannotStoreContent =
+        "The game cannot store its content on this device. Free some space, then start the game again.";
+    static inline const std::string kCannotStart = "The game could not start. Please reinstall it.";
 
     void Awake() override;
     void Start() override;
@@ -90,11 +115,21 @@ public:
     engine::GameObject* SimulatedHostLayer() override;
     const ACTION_STRING& HostEventHandler() override { return _LuaFuncDevicesEvent; }
     AssetLoadState AssetLoads() override { return {addressTask, curKey, preloadQueue}; }
+    ::InputManager* Input() override;
 
 private:
+    // The boot from the device bridge's Init on: what a Retry runs again when the bridge failed.
+    void StartWithDevices();
+    // Tells the host to hide its own loading screen, once.
+    void HideHostLoading();
     void OnAllDone();
     void LuaScript();
-    void ShowServerError(bool shown);
+    void ShowStartupError(const std::string& message, ACTION retry);
+    void HideStartupError();
+    // The start-up request failed three times and holds the queue (code as its fail callback has it).
+    void ShowRequestFailed(int code);
+    void RequestConfig(std::function<void()> done);
+    void LoadScripts(std::function<void()> done);
     std::shared_ptr<FunctionTask> ConfigTask();
     std::shared_ptr<FunctionTask> MessageTask();
     std::shared_ptr<FunctionTask> ScriptsTask();
@@ -105,5 +140,7 @@ private:
     std::shared_ptr<ITextFileCache> scriptSource_;
     std::shared_ptr<ParallelTask> parallelTask_ = std::make_shared<ParallelTask>();
     int taskCount_ = 0;  // the takeover is skipped while it is not zero; nothing changes it
-    bool errorShown_ = false;
+    bool devicesInitialised_ = false;
+    bool hostLoadingHidden_ = false;
+    std::string startupError_;
 };

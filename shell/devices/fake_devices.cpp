@@ -121,7 +121,17 @@ void FakeDevices::AdvertEnded(const std::string& event) {
 engine::Co FakeDevices::Advert(std::string params) {
     if (adsPanel) adsPanel->SetActive(true);
     co_await engine::WaitSeconds(kAdvertSeconds);
+    try {
+        CallAdvertServer(params);
+    } catch (const std::exception& e) {
+        // An advert that cannot be asked for ends as a failed one: the panel covers the whole screen,
+        // and the scripts must hear of it to offer another try.
+        engine::log::Error(std::string("FakeDevices: the advert failed: ") + e.what());
+        AdvertEnded(kAdvertFailed);
+    }
+}
 
+void FakeDevices::CallAdvertServer(const std::string& params) {
     std::int64_t now = GameUtils::GetUnixTimeStamp(std::chrono::system_clock::now());
     StringDictionary head;
     head.Set("sign", RSA::Encrypt(GameUtils::SignText(accessKey, now, settings_.advertCode, "0")));
@@ -134,12 +144,24 @@ engine::Co FakeDevices::Advert(std::string params) {
     ShellServices* services = ShellServices::Current();
     NetLogic* net = services ? services->RequestQueue() : nullptr;
     if (!net) throw std::logic_error("FakeDevices: there is no request queue");
+    // Queued behind a request that failed for good, the call would wait for a Retry that nobody can
+    // press while the panel covers the screen.
+    if (net->Held()) throw std::runtime_error("the request queue holds a failed request until Retry");
     // The answer may come after this component is gone; then nobody is told.
     engine::Ref<FakeDevices> self(this);
     net->CallCloudFunction(
         "/look/ad/video?position=" + std::to_string(*position), {},
         [self](const std::string& answer) {
-            if (FakeDevices* me = self.Get()) me->AdvertEnded(AdvertSucceeded(answer));
+            FakeDevices* me = self.Get();
+            if (!me) return;
+            std::string event;
+            try {
+                event = AdvertSucceeded(answer);
+            } catch (const std::exception& e) {
+                engine::log::Error(std::string("FakeDevices: the advert failed: ") + e.what());
+                event = kAdvertFailed;
+            }
+            me->AdvertEnded(event);
         },
         [self](int) {
             if (FakeDevices* me = self.Get()) me->AdvertEnded(kAdvertFailed);

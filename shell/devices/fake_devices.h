@@ -1,7 +1,9 @@
 // FakeDevices: the device bridge for runs without the host application (desktop development). It
 // answers from the canned-response store, plays a simulated rewarded advert (its own panel, a short
 // wait, the signed advert call to the game server through the request queue) and a simulated profile
-// page, and sends the scripts the events the real host would send.
+// page, and sends the scripts the events the real host would send. An advert ends with its panel
+// hidden and an event in every case: one that cannot be signed, asked for or rewarded sends the
+// advert-failed event.
 #pragma once
 
 #include <memory>
@@ -61,6 +63,9 @@ public:
 
 private:
     engine::Co Advert(std::string params);
+    // Signs and queues the advert's server call. Throws when the sign cannot be made, the params
+    // name no position, or there is no request queue or it holds a failed request.
+    void CallAdvertServer(const std::string& params);
     void AdvertEnded(const std::string& event);
 
     FakeDevicesSettings settings_;

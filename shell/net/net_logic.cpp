@@ -43,8 +43,28 @@ void SetHeader(engine::http::Fields& headers, std::unordered_map<std::string, st
         headers[it->second].second = value;
 }
 
+// Answers can be megabytes, and a log line is kept in memory by every sink: a line shows the head of
+// the answer and how much was left out, cut where no UTF-8 sequence is split.
+constexpr std::size_t kAnswerHeadBytes = 512;
+
+std::string Head(const std::string& text) {
+    if (text.size() <= kAnswerHeadBytes) return text;
+    std::size_t n = kAnswerHeadBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n) + "\u2026 (" + std::to_string(text.size() - n) + " more bytes)";
+}
+
+// No answer of the game server is anywhere near this; an endless or runaway body fails the try as a
+// data processing error instead of filling memory.
+constexpr std::size_t kMaxAnswerBytes = 4u << 20;
+
+// Seconds to the transport's milliseconds, of which it takes at most INT_MAX. The configuration refuses
+// more; a setting made in code past that is held at the end of the range instead of overflowing the
+// conversion (infinity included). Zero, negative and NaN mean no limit.
 std::chrono::milliseconds Millis(double seconds) {
-    return std::chrono::milliseconds(seconds > 0 ? static_cast<long long>(seconds * 1000.0) : 0);
+    constexpr double kMaxSeconds = 2147483;
+    if (!(seconds > 0)) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, kMaxSeconds) * 1000.0));
 }
 
 }  // namespace
@@ -74,30 +94,30 @@ void NetLogic::SetHead(std::shared_ptr<StringDictionary> dictionary) {
 }
 
 void NetLogic::CallCloudFunction(const std::string& name, const StringDictionary& data, ACTION_STRING success,
-                                 ACTION_INT fail, const StringDictionary& head) {
+                                 ACTION_INT fail, const StringDictionary& headers) {
     std::string label = name + "_v" + ShellServices::mainVersion;
     auto mapper = [label, success = std::move(success),
                    fail = std::move(fail)](const engine::http::Response& r) {
         if (r.result == engine::http::Result::Success) {
-            XDebug::LogInfo("Net : receive success" + label + r.text);
+            XDebug::LogInfo("Net : receive success" + label + Head(r.text));
             InvokeIfSet(success, r.text);
         } else {
-            XDebug::LogInfo("Net : receive fail" + label + r.text + engine::http::ResultName(r.result));
+            XDebug::LogInfo("Net : receive fail" + label + Head(r.text) + engine::http::ResultName(r.result));
             InvokeIfSet(fail, static_cast<int>(r.result));
         }
     };
-    SendWebRequest(name, data, std::move(mapper), head);
+    SendWebRequest(name, data, std::move(mapper), headers);
 }
 
 void NetLogic::SendWebRequest(const std::string& name, const StringDictionary& data,
                               std::function<void(const engine::http::Response&)> success,
-                              const StringDictionary& head) {
+                              const StringDictionary& headers) {
     auto record = std::make_shared<SendWebData>();
     record->id = webDataId++;
     record->name = name;
     record->data = data;
     record->success = std::move(success);
-    record->head = head;
+    record->head = headers;
     if (curWebDate) {
         webDataQueue.push_back(std::move(record));
         return;
@@ -115,6 +135,7 @@ void NetLogic::SendWebRequest() {
 
     engine::http::Request request;
     request.method = engine::http::Method::Post;
+    request.maxBodyBytes = kMaxAnswerBytes;
     request.url = ip + record->name;
     request.form = ToFields(record->data);
     std::unordered_map<std::string, std::size_t> positions;
@@ -141,6 +162,13 @@ void NetLogic::OnComplete(const std::shared_ptr<SendWebData>& record,
                           const engine::http::Response& response) {
     inFlight_ = false;
     if (record != curWebDate) return;
+    if (response.result != engine::http::Result::Success) {
+        // The receive line names only the result; why the try failed (refused, no such host, timed
+        // out, the status) is for whoever reads the log.
+        XDebug::LogWarning("NetLogic: " + record->name + " try " + std::to_string(record->sendCount) +
+                           " failed: " + engine::http::ResultName(response.result) + " (" +
+                           (response.error.empty() ? "no reason given" : response.error) + ")");
+    }
     if (response.result == engine::http::Result::Success) {
         held_ = false;
         record->IsDone = true;

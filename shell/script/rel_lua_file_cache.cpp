@@ -16,9 +16,18 @@ std::shared_ptr<RelLuaFileCache> RelLuaFileCache::Create(std::string diskPath, A
             me->cache.emplace(asset->Name(),
                               engine::Ref<engine::TextAsset>(dynamic_cast<engine::TextAsset*>(asset)));
         });
-        h.Completed([callback](engine::catalog::AsyncOperationHandle) { InvokeIfSet(callback); });
+        h.Completed([weak, callback](engine::catalog::AsyncOperationHandle done) {
+            if (auto me = weak.lock(); me && done.Status() != engine::catalog::AsyncStatus::Succeeded) {
+                auto* current = engine::catalog::AssetCatalog::Current();
+                const auto* locator = current ? current->locator() : nullptr;
+                bool known = locator && !locator->Locate(kLabel).empty();
+                me->failure_ = LoadFailure{done.Error().empty() ? "the load failed" : done.Error(), known};
+            }
+            InvokeIfSet(callback);
+        });
     } else {
         engine::log::Error("RelLuaFileCache: no asset catalog; no release scripts");
+        self->failure_ = LoadFailure{"there is no asset catalog", false};
         // The boot waits for this completion; it comes on the next frame as a load's would.
         if (auto* e = engine::Engine::Current(); e && callback) e->mainThread().Post(callback);
     }

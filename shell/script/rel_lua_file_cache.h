@@ -24,6 +24,10 @@ public:
     std::optional<Bytes> LoadFileContent(const std::string& name) override;
     // Forgets the folder and leaves the host without a source; the loaded modules stay.
     void Close() override;
+    // A load that failed: loading again can succeed when the catalog knows the label (a bundle failed
+    // to download or to check), not when it does not (its remote catalog could not be read: only
+    // reading that again can help, AssetCatalog::RetryInitializeAsync) or when there is no catalog.
+    std::optional<LoadFailure> Failure() const override { return failure_; }
 
     static inline const std::string kLabel = "Lua";
 
@@ -34,4 +38,5 @@ private:
     // Empty for an asset that is not text. The catalog owns the assets and keeps them: nothing releases
     // the load.
     std::map<std::string, engine::Ref<engine::TextAsset>> cache;
+    std::optional<LoadFailure> failure_;
 };

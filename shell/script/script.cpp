@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "shell/script/lua_script_mgr.h"
 
@@ -17,13 +18,25 @@ int Script::PhysicsRate(float fixedDeltaTime) {
     return static_cast<int>(q);
 }
 
+void Script::StartEntryModule() {
+    if (!_scriptMgr) throw std::logic_error("no script host (LuaScriptMgr) exists");
+    _scriptMgr->Startup("GameMgr");
+}
+
 void Script::Awake() {
     _scriptMgr = LuaScriptMgr::Instance;
     try {
-        if (!_scriptMgr) throw std::logic_error("no script host (LuaScriptMgr) exists");
-        _scriptMgr->Startup("GameMgr");
-    } catch (const std::exception& e) {
-        engine::log::Error(e.what());
+        StartEntryModule();
+    } catch (...) {
+        // A script error carries the runtime's message and traceback; anything else is named by type.
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            engine::log::Error(e.what());
+        } catch (...) {
+            engine::log::Error("the entry module failed: " +
+                               engine::DescribeException(std::current_exception()));
+        }
         removed_ = true;
         // Marked now: the engine calls it no more and removes it at the end of the frame.
         engine::Destroy(this);
@@ -48,30 +61,43 @@ void Script::Awake() {
     }
 }
 
+template <class Fn>
+void Script::CallScript(const char* where, Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        errors_.Report(where, std::current_exception(), engine::Time().unscaledTime);
+    }
+}
+
 void Script::Update() {
     if (removed_) return;
-    if (EscapeKeyDown && EscapeKeyDown()) InvokeIfSet(_LuaFuncKeyEvent, kEscapeKeyCode);
-    InvokeIfSet(_LuaFuncUpdate, engine::Time().deltaTime);
+    if (EscapeKeyDown && EscapeKeyDown())
+        CallScript("gameKeyEvent", [&] { InvokeIfSet(_LuaFuncKeyEvent, kEscapeKeyCode); });
+    CallScript("gameUpdate", [&] { InvokeIfSet(_LuaFuncUpdate, engine::Time().deltaTime); });
 }
 
 void Script::LateUpdate() {
     if (removed_) return;
     const engine::TimeState& t = engine::Time();
     if (t.deltaTime <= t.smoothDeltaTime && _scriptMgr) _scriptMgr->Env().Tick();
-    InvokeIfSet(_LuaFuncLateUpdate, t.deltaTime);
+    CallScript("gameLateUpdate", [&] { InvokeIfSet(_LuaFuncLateUpdate, t.deltaTime); });
+    errors_.Tick(t.unscaledTime);
 }
 
 void Script::FixedUpdate() {
     if (removed_) return;
-    InvokeIfSet(_LuaFuncFixedUpdate, engine::Time().fixedDeltaTime);
+    CallScript("gameFixedUpdate", [&] { InvokeIfSet(_LuaFuncFixedUpdate, engine::Time().fixedDeltaTime); });
 }
 
 void Script::OnApplicationPause(bool paused) {
     if (removed_) return;
-    InvokeIfSet(paused ? _LuaFuncPause : _LuaFuncFocus);
+    CallScript(paused ? "gamePause" : "gameFocus",
+               [&] { InvokeIfSet(paused ? _LuaFuncPause : _LuaFuncFocus); });
 }
 
 void Script::OnApplicationQuit() {
     if (removed_) return;
-    InvokeIfSet(_LuaFuncRelease);
+    CallScript("gameRelease", [&] { InvokeIfSet(_LuaFuncRelease); });
+    errors_.Flush(engine::Time().unscaledTime);  // the run ends here
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/behaviour.h"
 #include "shell/script/callbacks.h"
+#include "shell/script/script_error_log.h"
 
 class LuaScriptMgr;
 
@@ -30,6 +31,15 @@ public:
     void OnApplicationQuit() override;
 
 protected:
+    // Defines RuntimeContext and requires the entry module through _scriptMgr. Whatever it throws, of
+    // any type, removes the bridge.
+    virtual void StartEntryModule();
+
+    // Calls `fn`, the script global `where`; its error is logged (repeats collapsed) and the next
+    // moment calls again.
+    template <class Fn>
+    void CallScript(const char* where, Fn&& fn);
+
     LuaScriptMgr* _scriptMgr = nullptr;
 
 private:
@@ -43,6 +53,7 @@ private:
     ACTION_FLOAT _LuaFuncFixedUpdate;
     ACTION_FLOAT _LuaFuncShortcutDown;
     bool removed_ = false;
+    ScriptErrorLog errors_;
 };
 
 // A key source for tests and for polled key states: turns "held" into "went down this frame".

@@ -11,9 +11,18 @@
 class ITextFileCache : public std::enable_shared_from_this<ITextFileCache> {
 public:
     using Bytes = std::vector<std::uint8_t>;
+    // Why a source that loads its modules first could not load them.
+    struct LoadFailure {
+        std::string reason;  // for the log
+        bool retryable;      // whether loading again in this run can succeed
+    };
+
     virtual ~ITextFileCache() = default;
     virtual void Close() = 0;
     virtual std::optional<Bytes> LoadFileContent(const std::string& name) = 0;
+    // Once the source has finished loading: what went wrong, or nothing. A source that reads its
+    // modules when they are asked for has nothing to report.
+    virtual std::optional<LoadFailure> Failure() const { return std::nullopt; }
 
 protected:
     // Makes this source the script host's Loader (the Loader keeps the source alive).

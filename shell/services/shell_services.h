@@ -1,6 +1,6 @@
 // ShellServices: what the shell's modules reach of one another while the game runs: the device
-// bridge, the request queue, the canned-response store, the scripts' handler for host events and the
-// asset helpers' load state. The boot component creates or is given every one of them and implements
+// bridge, the request queue, the canned-response store, the scripts' handler for host events, the
+// asset helpers' load state and the input manager. The boot component creates or is given every one of them and implements
 // this interface; the modules it boots (net, devices, assets) see only this, so each of them builds
 // and is tested without the boot, against services of the test's own.
 //
@@ -19,6 +19,7 @@ namespace engine {
 class GameObject;
 }
 class BaseDevices;
+class InputManager;
 class LocalNetData;
 class NetLogic;
 
@@ -56,6 +57,9 @@ public:
     // The scripts' DevicesEvent: empty until the scripts take over, and when they define none.
     virtual const ACTION_STRING& HostEventHandler() = 0;
     virtual AssetLoadState AssetLoads() = 0;
+    // The input manager, once the boot has made it; null before, and once it is gone. The level
+    // picking reads its pointer source.
+    virtual InputManager* Input() = 0;
 
     // Never the same for two services objects, even when one takes the other's memory: work started
     // for one boot checks this before it finishes for whichever boot is current by then.

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +36,18 @@ thread_local int tSocket = -1;
 thread_local std::string tRaw;
 // Set by a fault answered before the request's body was read: the connection cannot carry another request.
 thread_local bool tCloseAfter = false;
+// The connection's number (see LogEntry::connection).
+thread_local std::uint64_t tConnection = 0;
+// A stale fault was met on this connection: its next request gets no answer.
+thread_local bool tStale = false;
+// The note of a fault that let the route answer, for the request log.
+thread_local std::string tNote;
+// A cut fault: body bytes the answer may still send before the connection closes; -1 for no limit.
+thread_local long long tCutLeft = -1;
+thread_local std::string tHeadTail;  // the end of what was written while the head is not over
+thread_local bool tInBody = false;
+// A norange fault: the answer is the whole body, whatever the request asked for.
+thread_local bool tNoRange = false;
 
 bool WaitFor(int sock, short events, int ms) {
     pollfd p{sock, events, 0};
@@ -71,11 +85,8 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable()) return -1;
-        ssize_t n;
-        do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        return n;
+        if (tCutLeft >= 0) return CutWrite(ptr, size);
+        return Send(ptr, size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override { Name(::getpeername, ip, port); }
@@ -97,6 +108,49 @@ private:
         }
     }
 
+    ssize_t Send(const char* ptr, size_t size) {
+        if (!is_writable()) return -1;
+        ssize_t n;
+        do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    // The head goes out whole; of the body, only what the cut allows, and then the connection closes.
+    ssize_t CutWrite(const char* ptr, size_t size) {
+        std::size_t allowed = size;
+        if (!tInBody) {
+            std::string seen = tHeadTail + std::string(ptr, size);
+            auto end = seen.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                tHeadTail = seen.substr(seen.size() > 3 ? seen.size() - 3 : 0);
+                return Send(ptr, size);
+            }
+            tInBody = true;
+            std::size_t headInChunk = end + 4 - tHeadTail.size();
+            allowed =
+                headInChunk + std::min<std::size_t>(size - headInChunk, static_cast<std::size_t>(tCutLeft));
+            tCutLeft -= static_cast<long long>(allowed - headInChunk);
+        } else {
+            allowed = std::min<std::size_t>(size, static_cast<std::size_t>(tCutLeft));
+            tCutLeft -= static_cast<long long>(allowed);
+        }
+        if (allowed > 0) SendAll(ptr, allowed);
+        if (allowed == size && tCutLeft > 0) return static_cast<ssize_t>(size);
+        ::shutdown(sock_, SHUT_RDWR);
+        tCloseAfter = true;
+        return -1;
+    }
+
+    void SendAll(const char* ptr, std::size_t size) {
+        while (size > 0) {
+            ssize_t n = Send(ptr, size);
+            if (n <= 0) return;
+            ptr += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+
     int sock_;
     int readMs_, writeMs_;
     std::string buf_;
@@ -105,9 +159,17 @@ private:
 
 // httplib's server with a connection loop of its own, so that the handlers can reach the connection.
 class SocketServer : public httplib::Server {
+public:
+    std::atomic<std::uint64_t> connections{0};
+
+    // stop() closes the listening socket first; the workers finish after.
+    bool Stopping() const { return svr_sock_ == INVALID_SOCKET; }
+
 private:
     bool process_and_close_socket(socket_t sock) override {
         tSocket = sock;
+        tConnection = ++connections;
+        tStale = false;
         // httplib writes a head and a body separately; without this, Nagle's algorithm meets the client's
         // delayed acknowledgement and every answer waits some 40 ms.
         int one = 1;
@@ -119,6 +181,11 @@ private:
             if (!strm.HasBuffered() && !WaitForRequest(sock)) break;
             tRaw.clear();
             tCloseAfter = false;
+            tNote.clear();
+            tCutLeft = -1;
+            tHeadTail.clear();
+            tInBody = false;
+            tNoRange = false;
             bool closed = false;
             ok = process_request(strm, left == 1, closed, nullptr);
             if (!ok || closed || tCloseAfter) break;
@@ -214,22 +281,6 @@ void SendRaw(int sock, std::string_view bytes) {
     }
 }
 
-const char* FaultName(FaultKind k) {
-    switch (k) {
-        case FaultKind::Fail:
-            return "fail";
-        case FaultKind::Drop:
-            return "drop";
-        case FaultKind::Garbage:
-            return "garbage";
-        case FaultKind::Truncate:
-            return "truncate";
-        case FaultKind::Delay:
-            return "delay";
-    }
-    return "?";
-}
-
 std::optional<long long> ParseInt(const std::string& s) {
     if (s.empty() || s.size() > 18) return std::nullopt;
     std::size_t i = s[0] == '-' ? 1 : 0;
@@ -258,6 +309,7 @@ struct DevServer::Impl {
     std::string redBag;  // a JSON value, compact
 
     static constexpr std::size_t kMaxLog = 20000;
+    std::atomic<std::uint64_t> requests{0};
     mutable std::mutex mu;
     std::deque<Fault> faults;
     std::vector<LogEntry> log;
@@ -288,6 +340,7 @@ struct DevServer::Impl {
         }
         e.status = status;
         e.note = std::move(note);
+        e.connection = tConnection;
         if (options.echo) {
             std::string line = e.method + " " + e.path + " " + std::to_string(status);
             if (!e.note.empty()) line += " (" + e.note + ")";
@@ -301,49 +354,150 @@ struct DevServer::Impl {
             log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(kMaxLog / 2));
     }
 
-    std::optional<Fault> NextFault() {
+    // The first queued fault meant for `path` (or for any path).
+    std::optional<Fault> NextFault(const std::string& path) {
         std::lock_guard lock(mu);
-        if (faults.empty()) return std::nullopt;
-        Fault f = faults.front();
-        faults.pop_front();
-        return f;
+        for (auto it = faults.begin(); it != faults.end(); ++it) {
+            if (!it->path.empty() && it->path != path) continue;
+            Fault f = std::move(*it);
+            faults.erase(it);
+            return f;
+        }
+        return std::nullopt;
+    }
+
+    // Takes the request and closes its connection, answering nothing.
+    httplib::Server::HandlerResponse Hang(const httplib::Request& req, httplib::Response& res,
+                                          const std::string& note) {
+        // Logged first: once the socket closes the client may look at the log at once.
+        Record(req, 0, note);
+        // Whatever of the request is still unread goes first, so that the close is a plain end of the
+        // stream and not a reset.
+        char sink[4096];
+        while (WaitFor(tSocket, POLLIN, 0) && ::recv(tSocket, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+        }
+        ::shutdown(tSocket, SHUT_RDWR);
+        tCloseAfter = true;
+        res.status = 500;
+        res.set_header("X-Dev-Fault", note);
+        return httplib::Server::HandlerResponse::Handled;
+    }
+
+    // A head, then body bytes until the client goes away or the server stops.
+    void SendEndless() {
+        SendRaw(tSocket,
+                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        const std::string chunk(64 * 1024, 'x');
+        while (!server.Stopping()) {
+            if (!WaitFor(tSocket, POLLOUT, 100)) continue;
+            ssize_t n = ::send(tSocket, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        }
+        ::shutdown(tSocket, SHUT_RDWR);
+    }
+
+    static void Oversize(httplib::Response& res, std::uint64_t bytes, bool chunked) {
+        auto fill = [](std::uint64_t left, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'x');
+            return sink.write(block.data(),
+                              static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size())));
+        };
+        if (chunked) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [bytes, fill](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= bytes) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return fill(bytes - offset, sink);
+                                             });
+        } else {
+            res.set_content_provider(static_cast<std::size_t>(bytes), "application/octet-stream",
+                                     [fill](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                         return fill(length, sink);
+                                     });
+        }
     }
 
     // Runs before routing: applies the next queued fault to every route but the admin ones.
     httplib::Server::HandlerResponse PreRoute(const httplib::Request& req, httplib::Response& res) {
-        if (req.path.rfind("/__admin/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
-        auto fault = NextFault();
-        if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+        using R = httplib::Server::HandlerResponse;
+        if (req.path.rfind("/__admin/", 0) == 0) return R::Unhandled;
+        ++requests;
+        if (tStale) return Hang(req, res, "fault: stale connection closed");
+        auto fault = NextFault(req.path);
+        if (!fault) return R::Unhandled;
+        std::string note = std::string("fault: ") + FaultName(fault->kind);
+        // Answered here, before the request's body was read: the connection cannot carry another request.
+        auto answered = [&](int status) {
+            res.status = status;
+            res.set_header("X-Dev-Fault", FaultName(fault->kind));
+            res.set_header("Connection", "close");
+            tCloseAfter = true;
+            Record(req, status, note);
+            return R::Handled;
+        };
         switch (fault->kind) {
             case FaultKind::Delay:
                 std::this_thread::sleep_for(fault->delay);
-                return httplib::Server::HandlerResponse::Unhandled;
+                tNote = note;
+                return R::Unhandled;
             case FaultKind::Fail:
-                res.status = fault->status;
                 res.set_content(ErrorBody(fault->status, "injected"), "application/json");
-                res.set_header("X-Dev-Fault", "fail");
-                res.set_header("Connection", "close");
+                return answered(fault->status);
+            case FaultKind::NotJson:
+                res.set_content(
+                    "<!DOCTYPE html><html><head><title>Sign in to the network</title></head><body>"
+                    "<h1>Welcome</h1><p>Accept the terms of use to go on the Internet.</p>"
+                    "<form method=\"post\" action=\"/login\"><button>Accept</button></form></body></html>",
+                    "text/html; charset=utf-8");
+                return answered(200);
+            case FaultKind::Oversize:
+                Oversize(res, fault->bytes, fault->chunked);
+                return answered(200);
+            case FaultKind::Stale:
+                tStale = true;
+                tNote = note;
+                return R::Unhandled;
+            case FaultKind::NoRange:
+                // The request as the route sees it is the server's own copy; without its ranges the
+                // route answers the whole body (and the status is put right after routing).
+                const_cast<httplib::Request&>(req).ranges.clear();
+                tNoRange = true;
+                tNote = note;
+                return R::Unhandled;
+            case FaultKind::Cut:
+                tCutLeft = static_cast<long long>(fault->bytes);
+                tNote = note;
+                return R::Unhandled;
+            case FaultKind::Endless:
+                Record(req, 200, note);
+                SendEndless();
                 tCloseAfter = true;
-                Record(req, fault->status, "fault: fail");
-                return httplib::Server::HandlerResponse::Handled;
+                res.status = 500;
+                res.set_header("X-Dev-Fault", note);
+                return R::Handled;
             case FaultKind::Drop:
             case FaultKind::Garbage:
             case FaultKind::Truncate:
-                // Logged first: once the socket closes the client may look at the log at once.
-                Record(req, 0, std::string("fault: ") + FaultName(fault->kind));
-                if (fault->kind == FaultKind::Garbage)
+                if (fault->kind == FaultKind::Garbage) {
+                    Record(req, 0, note);
                     SendRaw(tSocket, "<html>this is not HTTP</html>\r\n\r\n");
-                if (fault->kind == FaultKind::Truncate)
+                } else if (fault->kind == FaultKind::Truncate) {
+                    Record(req, 0, note);
                     SendRaw(tSocket,
                             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
                             "{\"result\":");
+                } else {
+                    return Hang(req, res, note);
+                }
                 ::shutdown(tSocket, SHUT_RDWR);
                 tCloseAfter = true;
                 res.status = 500;
-                res.set_header("X-Dev-Fault", FaultName(fault->kind));
-                return httplib::Server::HandlerResponse::Handled;
+                res.set_header("X-Dev-Fault", note);
+                return R::Handled;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        return R::Unhandled;
     }
 
     void Json(httplib::Response& res, int status, const std::string& body) {
@@ -400,19 +554,19 @@ struct DevServer::Impl {
 
 void DevServer::Impl::Admin(const httplib::Request& req, httplib::Response& res) {
     std::string what = req.matches[1];
-    auto count = ParseInt(req.get_param_value("count")).value_or(1);
-    if (what == "fail" || what == "drop" || what == "garbage" || what == "truncate" || what == "delay") {
-        Fault f;
-        f.kind = what == "fail"       ? FaultKind::Fail
-                 : what == "drop"     ? FaultKind::Drop
-                 : what == "garbage"  ? FaultKind::Garbage
-                 : what == "truncate" ? FaultKind::Truncate
-                                      : FaultKind::Delay;
-        f.status = static_cast<int>(ParseInt(req.get_param_value("status")).value_or(500));
-        f.delay = std::chrono::milliseconds(ParseInt(req.get_param_value("ms")).value_or(0));
+    if (FaultKindNamed(what)) {
+        std::map<std::string, std::string> params(req.params.begin(), req.params.end());
+        std::string error;
+        auto spec = MakeFault(what, params, &error);
+        if (!spec) return Json(res, 400, ErrorBody(400, error));
         std::lock_guard lock(mu);
-        for (long long i = 0; i < count; ++i) faults.push_back(f);
+        for (int i = 0; i < spec->count; ++i) faults.push_back(spec->fault);
         return Json(res, 200, "{\"queued\":" + std::to_string(faults.size()) + "}");
+    }
+    if (what == "stats") {
+        return Json(res, 200,
+                    "{\"requests\":" + std::to_string(requests.load()) +
+                        ",\"connections\":" + std::to_string(server.connections.load()) + "}");
     }
     if (what == "reset") {
         std::lock_guard lock(mu);
@@ -432,6 +586,7 @@ void DevServer::Impl::Admin(const httplib::Request& req, httplib::Response& res)
             w.Key("path"), w.String(e.path.c_str());
             w.Key("status"), w.Int(e.status);
             w.Key("note"), w.String(e.note.c_str());
+            w.Key("connection"), w.Uint64(e.connection);
             w.Key("headers"), w.StartObject();
             for (auto& [k, v] : e.headers) w.Key(k.c_str()), w.String(v.c_str());
             w.EndObject();
@@ -480,7 +635,12 @@ void DevServer::Impl::Routes() {
     // Recorded before the answer is written, so that a client that has its answer finds the request logged.
     server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/__admin/", 0) == 0 || res.has_header("X-Dev-Fault")) return;
-        Record(req, res.status, res.get_header_value("X-Dev-Note"));
+        if (tNoRange && res.status == 206) {
+            res.status = 200;
+            res.headers.erase("Content-Range");
+        }
+        std::string note = res.get_header_value("X-Dev-Note");
+        Record(req, res.status, note.empty() ? tNote : note);
     });
     if (!options.contentDir.empty()) {
         if (!server.set_mount_point(options.contentPrefix, options.contentDir.string()))
@@ -545,6 +705,14 @@ std::vector<LogEntry> DevServer::Log() const {
 void DevServer::ClearLog() {
     std::lock_guard lock(impl_->mu);
     impl_->log.clear();
+}
+
+std::uint64_t DevServer::Requests() const {
+    return impl_->requests.load();
+}
+
+std::uint64_t DevServer::Connections() const {
+    return impl_->server.connections.load();
 }
 
 std::string DevServer::LastSignText() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tools/devserver/fault.h"
 
 namespace devserver {
 
@@ -34,20 +37,9 @@ struct LogEntry {
     std::vector<std::pair<std::string, std::string>> headers;  // the access key's value reads "(hidden)"
     int status = 0;
     std::string note;  // the fault applied, or why a sign was refused
-};
-
-enum class FaultKind {
-    Fail,      // answer with `status` and a small JSON error body
-    Drop,      // close the connection without answering
-    Garbage,   // answer bytes that are not HTTP, then close
-    Truncate,  // send a success head promising more body than follows, then close
-    Delay,     // wait `delay`, then answer as usual
-};
-
-struct Fault {
-    FaultKind kind = FaultKind::Fail;
-    int status = 500;
-    std::chrono::milliseconds delay{0};
+    // The connection it came on, numbered from 1 in the order they were accepted: requests that share a
+    // number came on one kept-alive connection.
+    std::uint64_t connection = 0;
 };
 
 class DevServer {
@@ -69,6 +61,10 @@ public:
 
     std::vector<LogEntry> Log() const;
     void ClearLog();
+    // Requests that reached the server (admin routes excepted), faulted ones included, since Start; and
+    // connections accepted. Neither is trimmed like the log.
+    std::uint64_t Requests() const;
+    std::uint64_t Connections() const;
     // The decrypted text of the last sign the advert route accepted or refused ("" when none decrypted).
     std::string LastSignText() const;
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/start_scene.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/crypto/crypto.h"
 #include "engine/http/http_client.h"
 #include "engine/lua/env.h"
 #include "engine/lua/error.h"
@@ -27,6 +29,7 @@
 #include "shell/devices/android_devices.h"
 #include "shell/diag/fps_updater.h"
 #include "shell/input/input_manager.h"
+#include "shell/net/game_utils.h"
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "shell/script/lua_script_mgr.h"
@@ -75,7 +78,7 @@ TEST(BootEndToEnd, BootsToTheTakeoverWithTheRequestsInOrderAndTheBarAtHalf) {
     EXPECT_TRUE(static_cast<bool>(b.launcher->_LuaFuncDevicesEvent));
     EXPECT_FALSE(b.launcher->ConfigData.empty());
     EXPECT_NE(b.launcher->UserLocalData.find("nickname"), std::string::npos);
-    EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"});
+    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"});
     // The access key reaches no log line.
     EXPECT_FALSE(cap.Contains("0123456789abcdef0123456789abcdef"));
 }
@@ -102,6 +105,21 @@ TEST(BootEndToEnd, TheStartSceneFileHasTheMainCameraTheOutlinedMeterAndTheConfig
     EXPECT_EQ(title->gameObject()->GetComponent<engine::Text>()->material(), nullptr);
 
     EXPECT_NE(b.launcher->LocalNetData->Get("AccessKey").find(options.accessKey), std::string::npos);
+}
+
+// The configuration may spell the simulated user's key with anything a TOML string holds; the canned
+// text it goes into is JSON, so the key arrives as it was written and the boot goes on.
+TEST(BootEndToEnd, TheConfiguredAccessKeyReachesTheSimulatedHostWhateverItsCharacters) {
+    for (std::string key : {"0123456789abcdef_7\"quoted\"", "0123456789abcdef_7\\back", "0123_7\nline"}) {
+        boottest::BootOptions options;
+        options.fakeHost = true;
+        options.accessKey = key;
+        Boot b(R"({"env":"test"})", "", options);
+        b.Frames(1);
+        ASSERT_TRUE(b.launcher->devices) << key;
+        EXPECT_EQ(b.launcher->devices->GetAccessKey(), key);
+        EXPECT_TRUE(Launcher::NetLogic) << "the boot stopped before the request queue for " << key;
+    }
 }
 
 TEST(BootEndToEnd, SoundSettingAndEnvironmentDecideVolumesConsoleAndMeter) {
@@ -141,6 +159,7 @@ TEST(BootEndToEnd, AConfigurationAnswerWithoutResultLeavesTheBootLoading) {
     // Scripts and message are done, the configuration is not: two of three at half the bar.
     EXPECT_FLOAT_EQ(b.launcher->loadingFillBar->fillAmount(), 1.0f / 3.0f);
     EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "result"));
+    EXPECT_EQ(b.launcher->startupError(), Launcher::kServerAnswerUnreadable);
 }
 
 TEST(BootEndToEnd, AServerThatCannotBeReachedShowsTheRetryLine) {
@@ -148,16 +167,13 @@ TEST(BootEndToEnd, AServerThatCannotBeReachedShowsTheRetryLine) {
     ASSERT_TRUE(b.Run([&] { return Launcher::NetLogic && Launcher::NetLogic->Held(); }));
     b.Frames(2);
     EXPECT_TRUE(b.launcher->serverErrorPanel->activeSelf());
+    EXPECT_EQ(b.launcher->startupError(), Launcher::kServerUnreachable);
     EXPECT_FALSE(b.TookOver());
 }
 
 TEST(BootEndToEnd, TheTitleScreensButtonPlaysASignedSimulatedAdvert) {
     engine::log::Capture cap;
-    boottest::BootOptions options;
-    options.fakeHost = true;
-    options.accessKey = "0123456789abcdef0123456789abcdef_4242";
-    options.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
-    Boot b(R"({"gameVoice":"true"})", "", options);
+    Boot b(R"({"gameVoice":"true"})", "", boottest::DemoGame());
     ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
     b.Frames(2);
     engine::GameObject* title = engine::GameObject::Find("TitlePanel");
@@ -168,12 +184,69 @@ TEST(BootEndToEnd, TheTitleScreensButtonPlaysASignedSimulatedAdvert) {
     // The panel shows for 0.5 s, then the signed call goes to the dev server, which checks the sign.
     ASSERT_TRUE(b.Run([&] { return !reward->text().empty(); })) << "no reward arrived";
     EXPECT_EQ(reward->text(), "Reward: 100 coins, red bag 5");
+    // Then the scripts save the reward.
+    ASSERT_TRUE(b.Run([&] { return cap.Contains("GameMgr: reward saved"); }));
     auto log = b.server->Log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().path.find("/look/ad/video"), std::string::npos);
-    EXPECT_EQ(log.back().status, 200);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(log[log.size() - 2].path.find("/look/ad/video"), std::string::npos);
+    EXPECT_EQ(log[log.size() - 2].status, 200);
+    EXPECT_EQ(log.back().path, "/vantigo/game/sync");
     EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));  // hidden again
     EXPECT_FALSE(cap.Contains("0123456789abcdef0123456789abcdef"));
+}
+
+// After the takeover a call that fails three times holds the queue until Retry: the demo scripts
+// offer to try again, for the simulated host's advert call (of which they hear through the
+// advert-failed event) as for a call of their own (through its fail callback). Their button sends
+// the held call again and the game goes on; the advert panel is never left up.
+TEST(BootEndToEnd, AFailedServerCallAfterTheTakeoverIsOfferedToTryAgain) {
+    engine::log::Capture cap;
+    Boot b(R"({"gameVoice":"true"})", "", boottest::DemoGame());
+    ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
+    b.Frames(2);
+    engine::GameObject* title = engine::GameObject::Find("TitlePanel");
+    ASSERT_TRUE(title);
+    auto* advert = title->transform()->Find("Button_advert")->gameObject()->GetComponent<engine::Button>();
+    auto* reward = title->transform()->Find("RewardText")->gameObject()->GetComponent<engine::Text>();
+    auto prompt = [] { return engine::GameObject::Find("TryAgainPanel"); };
+    auto tryAgain = [&] {
+        return prompt()->transform()->Find("Button_tryAgain")->gameObject()->GetComponent<engine::Button>();
+    };
+
+    // The advert call fails three times.
+    b.server->Inject({devserver::FaultKind::Fail, 503, {}}, 3);
+    advert->Press();
+    ASSERT_TRUE(b.Run([&] { return prompt() != nullptr; })) << "no prompt after the failed advert";
+    EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));
+    EXPECT_EQ(reward->text(), "The advert did not finish");
+    EXPECT_TRUE(Launcher::NetLogic->Held());
+    // A second advert meanwhile fails at once instead of waiting under its panel.
+    advert->Press();
+    ASSERT_TRUE(b.Run([&] { return cap.Count("GameMgr: event callNativeVideo") == 2; }));
+    b.Frames(2);
+    EXPECT_FALSE(engine::GameObject::Find("AdsPanel"));
+
+    // Try again: the held advert call goes out again and earns its reward; then the reward is saved,
+    // and that call fails three times in its turn.
+    b.server->ClearLog();
+    b.server->Inject({devserver::FaultKind::Delay, 0, {}});  // the advert call, answered as usual
+    b.server->Inject({devserver::FaultKind::Fail, 500, {}}, 3);
+    tryAgain()->Press();
+    EXPECT_FALSE(prompt());
+    auto sync = [&] {
+        std::size_t n = 0;
+        for (auto& e : b.server->Log()) n += e.path == "/vantigo/game/sync";
+        return n;
+    };
+    ASSERT_TRUE(b.Run([&] { return reward->text().rfind("Reward:", 0) == 0; }));
+    ASSERT_TRUE(b.Run([&] { return prompt() != nullptr; })) << "no prompt after the failed save";
+    EXPECT_EQ(sync(), 3u);
+    auto* message = prompt()->transform()->Find("Message")->gameObject()->GetComponent<engine::Text>();
+    EXPECT_NE(message->text().find("could not be saved"), std::string::npos) << message->text();
+    tryAgain()->Press();
+    ASSERT_TRUE(b.Run([&] { return cap.Contains("GameMgr: reward saved"); }));
+    EXPECT_EQ(sync(), 4u);
+    EXPECT_FALSE(Launcher::NetLogic->Busy());
 }
 
 // What the scripts hold of the services are weak handles: one whose service is gone is refused with
@@ -214,4 +287,31 @@ TEST(BootEndToEnd, AServiceThatIsGoneIsRefusedThroughTheHandlesScriptsHold) {
     EXPECT_NE(lastError(outliving, "return input.name").find("attempt to use a destroyed InputManager"),
               std::string::npos);
     outliving.DoString("assert(Launcher.NetLogic == nil and Launcher.inputManager == nil)", "test");
+}
+
+// The server key of the configuration is the one every sign of the run is made with: the holder of
+// its private half reads the sign, the holder of the development key does not.
+TEST(BootEndToEnd, SignsAreMadeWithTheConfiguredServerKey) {
+    using namespace engine::crypto;
+    auto server = RsaPrivateKey::Generate(512);
+    boottest::BootOptions options;
+    options.fakeHost = true;
+    options.accessKey = "0123456789abcdef0123456789abcdef_4242";
+    Boot b("{}", "", options);
+    b.launcher->settings.net.serverPublicKey = Base64Encode(server.PublicKey().ToDer());
+    b.Frames(1);
+
+    const auto cipher = Base64Decode(GameUtils::GenSign("101", "0"));
+    const std::string text = AsText(server.DecryptPkcs1v15(cipher));
+    EXPECT_EQ(text.rfind("4242-", 0), 0u) << text;
+    std::ifstream pem(testing_devserver::SourceDir() / "game" / "server" / "dev_rsa_private.pem");
+    std::stringstream devPem;
+    devPem << pem.rdbuf();
+    std::string withDevKey;
+    try {
+        withDevKey = AsText(RsaPrivateKey::FromPem(devPem.str()).DecryptPkcs1v15(cipher));
+    } catch (const std::exception&) {
+        withDevKey = "(refused)";
+    }
+    EXPECT_NE(withDevKey, text);
 }

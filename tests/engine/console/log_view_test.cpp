@@ -26,14 +26,29 @@ TEST(LogViewTest, RefreshTakesOnlyNewLinesAndClearHidesTheSeenOnes) {
     EXPECT_EQ(view.lines()[0].text, "third line");
 }
 
-TEST(LogViewTest, KeepsTheNewestLinesWhenMoreArriveThanItHolds) {
+// The view holds bytes, as the ring does: a flood of long lines keeps only the newest that fit, short
+// lines are many more.
+TEST(LogViewTest, KeepsTheNewestLinesThatFitItsBytes) {
     LogView view;
     view.Refresh();
+    view.Clear();
     for (int i = 0; i < 2100; ++i) log::Info("flood " + std::to_string(i));
     view.Refresh();
-    ASSERT_EQ(view.lines().size(), LogView::kMaxLines);
-    EXPECT_EQ(view.lines().back().text, "flood 2099");
-    EXPECT_EQ(view.lines().front().text, "flood 100");
+    ASSERT_EQ(view.lines().size(), 2100u);
+    EXPECT_EQ(view.lines().front().text, "flood 0");
+
+    const std::string huge(200000, 'h');
+    for (int i = 0; i < 1000; ++i) {
+        log::Info("long " + std::to_string(i) + huge);
+        if (i % 100 == 0) view.Refresh();  // refreshed now and then, as frames do
+    }
+    view.Refresh();
+    EXPECT_LE(view.bytes(), LogView::kMaxBytes);
+    EXPECT_LT(view.lines().size(), 1000u);
+    EXPECT_EQ(view.lines().back().text.substr(0, 9), "long 999h");
+    // What it holds is the newest run, in order.
+    std::size_t n = view.lines().size();
+    EXPECT_EQ(view.lines()[n - 2].text.substr(0, 9), "long 998h");
 }
 
 TEST(LogViewTest, FiltersByLevelAndTextIgnoringCase) {

@@ -64,6 +64,11 @@ TEST_F(Colliders, EnableSwitchAndInactiveObjects) {
     a->SetEnabled(false);
     Steps(1);
     EXPECT_EQ(world.counts().bodyColliders, 1u);
+    a->SetEnabled(true);  // and joins it again when enabled
+    Steps(1);
+    EXPECT_EQ(world.counts().bodyColliders, 2u);
+    a->SetEnabled(false);
+    Steps(1);
     floor->SetEnabled(false);
     Seconds(1);
     EXPECT_LT(crate->transform()->position().y, -1.0f);

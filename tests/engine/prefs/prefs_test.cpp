@@ -1,18 +1,26 @@
 #include "engine/prefs/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::Prefs;
@@ -22,14 +30,6 @@ namespace {
 
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("vok-prefs-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path File() const { return dir_ / Prefs::kFileName; }
 
     static std::string ReadAll(const fs::path& p) {
@@ -53,7 +53,7 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    testing_support::TempDir dir_{"prefs"};
 };
 
 // Writes a mix of values, including the awkward ones, so that reopening checks them all at once.
@@ -216,13 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                         nullptr, nullptr, nullptr),
                                            SQLITE_OK);
                                  sqlite3_close(db);
-                             }},
-                      Damage{"DirectoryInTheWay",
-                             [](const fs::path& f) {
-                                 fs::remove(f);
-                                 fs::create_directory(f);
                              }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Damage>& test) { return test.param.name; });
 
 // Rows this store would never write, as an edited or foreign file may hold them: each reads as absent,
 // like a value of another type, instead of being converted into something nobody stored.
@@ -255,16 +250,171 @@ TEST_F(PrefsTest, RowsThatTheirKindCannotHoldReadAsAbsent) {
     EXPECT_EQ(p.GetString("textOk"), "plain");
 }
 
-TEST_F(PrefsTest, StoreThatCannotBeCreatedLivesInMemory) {
-    // The data folder's place is taken by a file: nothing can be created or moved there.
-    WriteAll(dir_ / "blocked", "x");
-    engine::log::Capture cap;
-    Prefs p(dir_ / "blocked" / Prefs::kFileName);
-    EXPECT_FALSE(p.Persistent());
-    EXPECT_TRUE(cap.Contains(Level::Error, "in memory"));
-    EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 1.0f);
-    p.SetFloat("bgmVolume", 0.3f);
-    EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 0.3f);
+// What stands in the file's way is left alone: settings live in memory and reach the file once it can be
+// made.
+TEST_F(PrefsTest, AFileThatCannotBeMadeIsKeptOutOfAndSettingsWaitInMemory) {
+    struct Case {
+        const char* name;
+        fs::path file;
+        fs::path blocker;
+        bool folder;
+    } cases[] = {
+        {"a file where the folder goes", dir_ / "blocked" / Prefs::kFileName, dir_ / "blocked", false},
+        {"a folder where the file goes", dir_ / "taken" / Prefs::kFileName, dir_ / "taken" / Prefs::kFileName,
+         true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder)
+            fs::create_directories(c.blocker / "inside");
+        else
+            WriteAll(c.blocker, "x");
+        engine::log::Capture cap;
+        {
+            Prefs p(c.file);
+            EXPECT_FALSE(p.Persistent());
+            EXPECT_FALSE(p.MovedAside().has_value());
+            EXPECT_TRUE(cap.Contains(Level::Error, "in memory"));
+            EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 1.0f);
+            p.SetFloat("bgmVolume", 0.3f);
+            p.SetInt("gone", 1);
+            p.DeleteKey("gone");
+            EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 0.3f);
+            EXPECT_FALSE(p.HasKey("gone"));
+            EXPECT_EQ(p.Unsaved(), 2u);
+            EXPECT_FALSE(p.Flush());
+            EXPECT_TRUE(c.folder ? fs::exists(c.blocker / "inside") : fs::is_regular_file(c.blocker))
+                << "what was in the way is still there";
+            fs::remove_all(c.blocker);
+            EXPECT_TRUE(p.Flush());
+            EXPECT_TRUE(p.Persistent());
+        }
+        Prefs again(c.file);
+        EXPECT_FLOAT_EQ(again.GetFloat("bgmVolume", 1.0f), 0.3f);
+        EXPECT_FALSE(again.HasKey("gone"));
+    }
+}
+
+// Another process holding the file: the store waits, reads what it can, keeps its own writes in memory
+// and writes them once the file is free. Nothing is moved aside.
+TEST_F(PrefsTest, ALockedFileIsKeptAndWrittenOnceItIsFree) {
+    struct Case {
+        const char* name;
+        const char* lock;
+        bool readable;  // the store can read the file while the lock is held
+    } cases[] = {
+        {"write lock", "BEGIN IMMEDIATE", true},
+        {"exclusive lock",
+         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM prefs WHERE key = 'x'", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        {
+            Prefs p(File());
+            p.SetFloat("bgmVolume", 0.3f);
+        }
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.lock, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+
+        {
+            engine::log::Capture cap;
+            Prefs p(File(), std::chrono::milliseconds(50));
+            EXPECT_FALSE(p.MovedAside().has_value());
+            EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), c.readable ? 0.3f : 1.0f);
+            p.SetFloat("effectVolume", 0.5f);
+            p.SetString("name", "Zoë");
+            EXPECT_FLOAT_EQ(p.GetFloat("effectVolume", 1.0f), 0.5f) << "kept, not lost";
+            EXPECT_EQ(p.GetString("name"), "Zoë");
+            EXPECT_EQ(p.Unsaved(), 2u);
+            EXPECT_TRUE(cap.Contains(Level::Warning, "kept in memory") ||
+                        cap.Contains(Level::Error, "in memory"));
+            p.Poll();
+            EXPECT_FALSE(p.Flush()) << "still locked";
+
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            if (c.readable) {
+                EXPECT_TRUE(p.Flush());
+            } else {
+                // Without a Flush: the next frame after the retry interval writes them.
+                std::this_thread::sleep_for(Prefs::kRetryInterval + std::chrono::milliseconds(50));
+                p.Poll();
+            }
+            EXPECT_TRUE(p.Persistent());
+            EXPECT_FLOAT_EQ(p.GetFloat("bgmVolume", 1.0f), 0.3f) << "the file's own settings are there again";
+        }
+        Prefs again(File());
+        EXPECT_FLOAT_EQ(again.GetFloat("bgmVolume", 1.0f), 0.3f);
+        EXPECT_FLOAT_EQ(again.GetFloat("effectVolume", 1.0f), 0.5f);
+        EXPECT_EQ(again.GetString("name"), "Zoë");
+        EXPECT_TRUE(Aside().empty());
+    }
+}
+
+// A full disk: the file stays, the write waits in memory with a warning and goes in once there is room.
+// The disk is a small tmpfs in a mount namespace of this process when it may mount one (as root); else a
+// file size limit (RLIMIT_FSIZE) makes the writes fail the same way.
+TEST_F(PrefsTest, AFullDiskKeepsTheFileAndWritesOnceThereIsRoom) {
+    fs::path disk = dir_ / "disk";
+    fs::create_directories(disk);
+    // VOK_NO_TMPFS=1 takes the second way where the first would work.
+    bool tmpfs = !std::getenv("VOK_NO_TMPFS") && ::unshare(CLONE_NEWNS) == 0 &&
+                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                 ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k") == 0;
+    RecordProperty("full_disk", tmpfs ? "tmpfs" : "RLIMIT_FSIZE");
+    std::cout << "full disk made with " << (tmpfs ? "a 512 KiB tmpfs" : "RLIMIT_FSIZE") << "\n";
+    fs::path file = disk / Prefs::kFileName;
+    const std::string big(96 * 1024, 'b');
+    {
+        Prefs p(file);
+        p.SetFloat("bgmVolume", 0.3f);
+        ASSERT_TRUE(p.Persistent());
+
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        auto sigxfsz = std::signal(SIGXFSZ, SIG_IGN);
+        fs::path filler = disk / "filler";
+        if (tmpfs) {
+            std::ofstream out(filler, std::ios::binary);
+            std::string block(4096, 'f');
+            while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            }
+        } else {
+            rlimit small = old;
+            small.rlim_cur = static_cast<rlim_t>(fs::file_size(file) + 8192);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+
+        engine::log::Capture cap;
+        p.SetString("big", big);
+        p.SetInt("level", 7);
+        EXPECT_EQ(p.Unsaved(), 2u);
+        EXPECT_FALSE(p.Persistent());
+        EXPECT_EQ(p.GetString("big"), big);
+        EXPECT_EQ(p.GetInt("level"), 7);
+        EXPECT_EQ(cap.Count("kept in memory"), 1u) << "one warning, not one a write";
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_FALSE(p.Flush());
+
+        if (tmpfs)
+            fs::remove(filler);
+        else
+            ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, sigxfsz);
+        EXPECT_TRUE(p.Flush());
+        EXPECT_TRUE(p.Persistent());
+    }
+    {
+        Prefs again(file);
+        EXPECT_FALSE(again.MovedAside().has_value());
+        EXPECT_FLOAT_EQ(again.GetFloat("bgmVolume", 1.0f), 0.3f);
+        EXPECT_EQ(again.GetString("big"), big);
+        EXPECT_EQ(again.GetInt("level"), 7);
+    }
+    if (tmpfs) ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 }  // namespace

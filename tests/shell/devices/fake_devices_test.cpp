@@ -18,6 +18,7 @@
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "tests/shell/services/test_services.h"
+#include "tests/support/pump.h"
 #include "tests/tools/devserver/test_server.h"
 
 namespace {
@@ -159,13 +160,10 @@ protected:
     }
     // Runs frames in real time until `done` holds or five seconds have passed.
     bool Run(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+        return testing_support::PumpUntil(done, std::chrono::seconds(5), [&] {
             e.Step(0.02f);
             http.Wait(std::chrono::milliseconds(5));
-        }
-        return true;
+        });
     }
     std::size_t AdvertRequests() const {
         std::size_t n = 0;
@@ -239,36 +237,55 @@ TEST_F(FakeAdvertTest, AFailedCallSendsTheFailEventOnceAndTheQueueHolds) {
     EXPECT_TRUE(net->Held());
 }
 
-TEST_F(FakeAdvertTest, BadAccessKeyOrParamsStopTheAdvertWithThePanelShown) {
-    engine::log::Capture cap;
-    auto* d = Boot({AccessKeyAsset("no-user-part")});
-    MakeQueue(*d);
-    d->CallNativeAsync("callNativeVideo", R"({"position":1})");
-    e.Step(0.6f);
-    EXPECT_TRUE(ads->activeSelf());
-    EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "user part"));
-
-    ads->SetActive(false);
-    d->accessKey = kKey;
-    d->CallNativeAsync("callNativeVideo", R"({"position":"3"})");
-    e.Step(0.6f);
-    EXPECT_TRUE(ads->activeSelf());
-    EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "position"));
-    EXPECT_TRUE(events.empty());
-    EXPECT_EQ(AdvertRequests(), 0u);
-}
-
-TEST_F(FakeAdvertTest, AnAnswerWithoutRedBagSendsNothingAndLeavesThePanelShown) {
-    auto* d = Boot({AccessKeyAsset(kKey)});
-    NetSettings s;
-    // The echo route answers without "result"; the advert path stays behind '#', which is not sent.
-    s.testBaseUrl = server->BaseUrl() + "/vantigo/echo#";
-    net = std::make_unique<NetLogic>(*d, http, s);
-    services.requestQueue = net.get();
-    d->CallNativeAsync("callNativeVideo", R"({"position":1})");
-    ASSERT_TRUE(Run([&] { return !server->Log().empty() && !net->Busy(); }));
-    EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(ads->activeSelf());
+// However the advert fails, its full-screen panel goes and the scripts get the advert-failed event
+// once, so the player is never left under the panel: a key without a user part (no sign), params
+// without a position, an answer without the reward, and a queue that holds an earlier failure
+// (the call would wait for a Retry nobody can reach).
+TEST_F(FakeAdvertTest, EveryFailedAdvertHidesThePanelAndSendsTheFailEvent) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string params;
+        std::string base;  // empty: the dev server's game server
+        bool holdFirst;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"no user part", "no-user-part", R"({"position":1})", "", false, "user part"},
+        {"no position", kKey, R"({"position":"3"})", "", false, "position"},
+        // The echo route answers without "result"; the advert path stays behind '#', which is not sent.
+        {"no reward", kKey, R"({"position":1})", "/vantigo/echo#", false, "redBag"},
+        {"queue held", kKey, R"({"position":1})", "", true, "Retry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::log::Capture cap;
+        events.clear();
+        canned->init = false;  // the store is built once; each case has a key of its own
+        canned->data2.clear();
+        auto* d = Boot({AccessKeyAsset(c.key)});
+        NetSettings s;
+        s.testBaseUrl = server->BaseUrl() + (c.base.empty() ? "/vantigo" : c.base);
+        net = std::make_unique<NetLogic>(*d, http, s);
+        services.requestQueue = net.get();
+        if (c.holdFirst) {
+            server->Inject({devserver::FaultKind::Fail, 500, {}}, 3);
+            net->CallCloudFunction("/game/sync", {}, nullptr, nullptr);
+            ASSERT_TRUE(Run([&] { return net->Held(); }));
+        }
+        server->ClearLog();
+        d->CallNativeAsync("callNativeVideo", c.params);
+        EXPECT_TRUE(ads->activeSelf());
+        ASSERT_TRUE(Run([&] { return !events.empty(); }));
+        for (int i = 0; i < 5; ++i) e.Step(0.02f);
+        EXPECT_EQ(events, (std::vector<std::string>{FakeDevices::kAdvertFailed}));
+        EXPECT_FALSE(ads->activeSelf());
+        EXPECT_TRUE(cap.Contains(engine::log::Level::Error, c.logged));
+        if (c.base.empty()) {
+            EXPECT_EQ(AdvertRequests(), 0u);
+        }
+        e.DestroyImmediate(d);
+    }
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ protected:
         devices.info->Set("os", "android");
     }
 
-    bool Pump(const std::function<bool()>& done) { return testing_http::PumpUntil(http, done); }
-    void PumpFor(std::chrono::milliseconds span) { testing_http::PumpFor(http, span); }
+    bool Pump(const std::function<bool()>& done) { return testing_http::PollUntil(http, done); }
+    void PumpFor(std::chrono::milliseconds span) { testing_http::PollFor(http, span); }
 
     // The queue's own log lines, in order.
     std::vector<std::string> NetLines() const {
@@ -150,6 +150,10 @@ TEST_F(NetLogicTest, BadAnswersAreRetriedAndTheLastCodeIsReported) {
          {{FaultKind::Drop}, {FaultKind::Garbage}, {FaultKind::Fail, 503}},
          {3},
          "ProtocolError"},
+        {"endless answers stop at the cap",
+         {{FaultKind::Endless}, {FaultKind::Endless}, {FaultKind::Endless}},
+         {4},
+         "DataProcessingError"},
         {"third time lucky", {{FaultKind::Fail, 500}, {FaultKind::Drop}}, {}, ""},
     };
     for (auto& c : cases) {
@@ -169,6 +173,43 @@ TEST_F(NetLogicTest, BadAnswersAreRetriedAndTheLastCodeIsReported) {
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.back().substr(lines.back().size() - c.lastName.size()), c.lastName);
         }
+    }
+}
+
+// Every failed try says in the log why it failed, in the transport's words.
+TEST_F(NetLogicTest, EachFailedTryLogsWhy) {
+    struct Case {
+        const char* name;
+        std::string base;
+        std::vector<Fault> faults;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"refused", "http://127.0.0.1:1/vantigo", {}, "Couldn't connect to server"},
+        {"no such host", "http://nothing.invalid/vantigo", {}, "Could not resolve host"},
+        {"timed out", "", {3, Fault{FaultKind::Delay, 0, 400ms}}, "timed out"},
+        {"error status", "", {3, Fault{FaultKind::Fail, 503, {}}}, "HTTP status 503"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cap.Clear();
+        for (auto& f : c.faults) server->Inject(f);
+        NetSettings s = settings;
+        if (!c.base.empty()) s.testBaseUrl = c.base;
+        s.requestTimeoutSeconds = 0.1;
+        NetLogic net(devices, http, s);
+        Outcome o;
+        net.CallCloudFunction("/game/config", {}, o.Success(), o.Fail());
+        ASSERT_TRUE(Pump([&] { return o.Calls() == 1; }));
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            std::string head = "NetLogic: /game/config try " + std::to_string(attempt) + " failed: ";
+            bool found = false;
+            for (auto& l : cap.Lines())
+                found |= l.level == engine::log::Level::Warning && l.text.rfind(head, 0) == 0 &&
+                         l.text.find(c.why) != std::string::npos;
+            EXPECT_TRUE(found) << head << "... " << c.why;
+        }
+        if (!c.faults.empty() && c.faults[0].kind == FaultKind::Delay) PumpFor(400ms);  // let them end
     }
 }
 
@@ -251,6 +292,32 @@ TEST_F(NetLogicTest, DeviceEntriesThenOwnHeadersGoOutInOrderAndEmptyDataSendsNoB
     ASSERT_TRUE(Pump([&] { return f.Calls() == 1; }));
     EXPECT_NE(f.texts.at(0).find("\"body\":\"name=Zo%C3%AB%20%26%20co&a=1\""), std::string::npos)
         << f.texts[0];
+}
+
+// A large answer reaches its callback whole; its log line carries the head and how much was left out.
+TEST_F(NetLogicTest, AnswersAreLoggedByTheirHead) {
+    NetLogic net(devices, http, settings);
+    StringDictionary form;
+    form.Set("x", std::string(4000, 'x'));
+    Outcome o;
+    net.CallCloudFunction("/echo", form, o.Success(), o.Fail());
+    ASSERT_TRUE(Pump([&] { return o.Calls() == 1; }));
+    ASSERT_EQ(o.texts.size(), 1u);
+    const std::string& whole = o.texts[0];
+    ASSERT_GT(whole.size(), 8000u);
+
+    const std::string line = NetLines().back();
+    const std::string prefix = "Net : receive success/echo_v1";
+    ASSERT_EQ(line.rfind(prefix + whole.substr(0, 100), 0), 0u) << line.substr(0, 200);
+    EXPECT_LT(line.size(), 1024u);
+    const std::string tail = "\u2026 (" + std::to_string(whole.size() - 512) + " more bytes)";
+    EXPECT_EQ(line, prefix + whole.substr(0, 512) + tail);
+
+    // A short answer is logged as it is.
+    Outcome s;
+    net.CallCloudFunction("/game/sync", {}, s.Success(), s.Fail());
+    ASSERT_TRUE(Pump([&] { return s.Calls() == 1; }));
+    EXPECT_EQ(NetLines().back(), "Net : receive success/game/sync_v1{\"result\":0}");
 }
 
 TEST_F(NetLogicTest, TheCommonHeadersAreTheDeviceDictionaryItself) {

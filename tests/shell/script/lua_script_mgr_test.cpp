@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/lua/error.h"
 #include "script_fixture.h"
 #include "shell/script/game_const.h"
@@ -60,4 +63,37 @@ TEST_F(ScriptHostTest, LookupsReadTheGlobalAtTheMomentOfTheCall) {
 
 TEST_F(ScriptHostTest, AnEntryNameThatWouldBreakTheChunkIsRefused) {
     EXPECT_THROW(host->Startup("x' os.exit() --"), std::invalid_argument);
+}
+
+// A script stuck in a loop, in a chunk or in a callback, stops with a Lua error at its next
+// instruction once an interrupt is asked for (from another thread here, as from a signal); the
+// interrupt fires once, and one dropped before it fires stops nothing.
+TEST_F(ScriptHostTest, AnInterruptStopsALoopingScriptOnce) {
+    auto interruptSoon = [this] {
+        return std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            host->Env().RequestInterrupt();
+        });
+    };
+    host->DoString("function spin() while true do end end", "t");
+    for (bool callback : {false, true}) {
+        std::thread t = interruptSoon();
+        try {
+            if (callback)
+                host->GetFunction("spin")();
+            else
+                host->DoString("spin()", "loop");
+            ADD_FAILURE() << "the loop ended by itself";
+        } catch (const engine::lua::Error& e) {
+            EXPECT_NE(e.message().find("interrupted"), std::string::npos) << e.message();
+        }
+        t.join();
+        host->DoString("n = 0; for i = 1, 100000 do n = n + 1 end", "after");
+        EXPECT_EQ(host->GetFromLua<int>("n"), 100000);
+    }
+
+    host->Env().RequestInterrupt();
+    host->Env().ClearInterrupt();
+    host->DoString("co = coroutine.wrap(function() for i = 1, 1000 do end return 'done' end)", "t");
+    host->DoString("assert(co() == 'done')", "t");
 }

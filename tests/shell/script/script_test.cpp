@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -136,6 +138,25 @@ TEST_F(ScriptBridgeTest, AMissingEntryModuleLogsAnErrorAndRemovesTheBridge) {
     EXPECT_EQ(Log(), "");
 }
 
+// Whatever the entry module's start-up throws, even what is no std::exception, removes the bridge.
+class ThrowingEntry : public Script {
+protected:
+    void StartEntryModule() override { throw 42; }
+};
+
+TEST_F(ScriptBridgeTest, AStartUpErrorOfAnyKindLogsAnErrorAndRemovesTheBridge) {
+    modules["GameMgr"] = kAllGlobals;
+    engine::log::Capture capture;
+    go = engine::GameObject::Create("boot");
+    Script* bridge = go->AddComponent<ThrowingEntry>();
+    EXPECT_TRUE(bridge->IsMarkedForDestroy());
+    EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "int"));
+    engine.Step(0.02f);
+    engine.Quit();
+    EXPECT_EQ(go->GetComponent<Script>(), nullptr);
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(ScriptBridgeTest, AFrameErrorIsLoggedAndTheNextFrameCallsAgain) {
     modules["GameMgr"] = std::string(kAllGlobals) + R"(
         local n = 0
@@ -147,6 +168,61 @@ TEST_F(ScriptBridgeTest, AFrameErrorIsLoggedAndTheNextFrameCallsAgain) {
     engine.Step(0.02f);
     EXPECT_TRUE(capture.Contains(engine::log::Level::Error, "frame failed"));
     EXPECT_EQ(Log(), "u1 late fixed u2 late");
+}
+
+// An error raised every frame is logged in full once, then summed up at most once a second, while
+// every frame still calls the function; the counts add up to every call that failed.
+TEST_F(ScriptBridgeTest, AnErrorEveryFrameIsLoggedOnceThenCountedOnceASecond) {
+    modules["GameMgr"] = std::string(kAllGlobals) + R"(
+        calls = 0
+        function gameUpdate() calls = calls + 1; error("every frame") end
+        function gameLateUpdate() if calls % 2 == 0 then error("every other frame") end end)";
+    AddBridge();
+    engine::log::Capture capture;
+    for (int i = 0; i < 180; ++i) engine.Step(1.0f / 60.0f);
+    engine.Quit();
+    EXPECT_EQ(host->GetFromLua<int>("calls"), 180);
+
+    struct Tally {
+        std::size_t full = 0, lines = 0;
+        std::uint64_t repeats = 0;
+    };
+    auto tally = [&](const std::string& where, const std::string& message) {
+        Tally t;
+        for (auto& l : capture.Lines()) {
+            if (l.level != engine::log::Level::Error || l.text.rfind(where + ": ", 0) != 0) continue;
+            if (l.text.find(message) == std::string::npos) continue;
+            ++t.lines;
+            auto at = l.text.find("the same error ");
+            if (at == std::string::npos) {
+                ++t.full;
+                EXPECT_NE(l.text.find("stack traceback:"), std::string::npos) << l.text;
+            } else {
+                t.repeats += std::stoull(l.text.substr(at + 15));
+            }
+        }
+        return t;
+    };
+    Tally every = tally("gameUpdate", "every frame");
+    EXPECT_EQ(every.full, 1u);
+    EXPECT_EQ(every.repeats, 179u);
+    EXPECT_LE(every.lines, 5u) << "three seconds of frames, a line a second at most, and the last count";
+    Tally other = tally("gameLateUpdate", "every other frame");
+    EXPECT_EQ(other.full, 1u);
+    EXPECT_EQ(other.repeats, 89u);
+    EXPECT_LE(other.lines, 5u);
+}
+
+TEST(ScriptErrorLog, AnErrorsTextIsCutToItsFirstLines) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
+    std::string cut = ScriptErrorLog::CutLines(text, 40);
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), '\n'), 40);
+    const std::string tail = "line 39\n\t\u2026 (960 more lines)";
+    ASSERT_GE(cut.size(), tail.size());
+    EXPECT_EQ(cut.substr(cut.size() - tail.size()), tail);
+    EXPECT_EQ(ScriptErrorLog::CutLines("one\ntwo", 2), "one\ntwo");
+    EXPECT_EQ(ScriptErrorLog::CutLines("one\ntwo\nthree", 2), "one\ntwo\n\t\u2026 (1 more lines)");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ public:
     NetLogic* requestQueue = nullptr;
     LocalNetData* cannedResponses = nullptr;
     engine::GameObject* simulatedHostLayer = nullptr;
+    InputManager* inputManager = nullptr;
     ACTION_STRING devicesEvent;
     int addressTask = 0;
     std::string curKey;
@@ -26,4 +27,5 @@ public:
     engine::GameObject* SimulatedHostLayer() override { return simulatedHostLayer; }
     const ACTION_STRING& HostEventHandler() override { return devicesEvent; }
     AssetLoadState AssetLoads() override { return {addressTask, curKey, preloadQueue}; }
+    InputManager* Input() override { return inputManager; }
 };

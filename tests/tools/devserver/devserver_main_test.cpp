@@ -1,18 +1,25 @@
 // The vok-devserver executable as a developer runs it: a port of its choosing printed on standard output,
 // admin routes over HTTP, static content, a clean stop on SIGTERM.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <regex>
 
 #include "engine/http/http_client.h"
 #include "tests/engine/http/pump.h"
+#include "tests/support/temp_dir.h"
+#include "tools/devserver/dev_server.h"
+#include "tools/devserver/fault.h"
 
 using namespace engine::http;
 
@@ -52,10 +59,13 @@ int Wait(pid_t pid) {
 class DevServerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("vok_devserver_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "levels");
         std::ofstream(dir / "levels" / "one.json") << "{\"level\":1}";
-        child = Spawn({"--port", "0", "--quiet", "--content", dir.string()});
+    }
+    void Launch(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--port", "0", "--quiet", "--content", dir.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        child = Spawn(args);
         ASSERT_GT(child.pid, 0);
         char line[256] = {};
         ASSERT_NE(std::fgets(line, sizeof line, child.out), nullptr);
@@ -69,7 +79,6 @@ protected:
             EXPECT_EQ(Wait(child.pid), 0);
         }
         if (child.out) std::fclose(child.out);
-        std::filesystem::remove_all(dir);
     }
 
     Response Run(Method method, const std::string& path, Fields headers = {}) {
@@ -77,13 +86,10 @@ protected:
         r.method = method;
         r.url = base + path;
         r.headers = std::move(headers);
-        std::optional<Response> got;
-        client.Send(r, [&](const Response& resp) { got = resp; });
-        EXPECT_TRUE(testing_http::PumpUntil(client, [&] { return got.has_value(); }));
-        return got.value_or(Response{});
+        return testing_http::RunToEnd(client, std::move(r));
     }
 
-    std::filesystem::path dir;
+    testing_support::TempDir dir{"devserver"};
     Child child;
     std::string base;
     HttpClient client;
@@ -92,6 +98,7 @@ protected:
 }  // namespace
 
 TEST_F(DevServerProcess, ServesTheContractAdminFaultsAndContent) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     Response r = Run(Method::Post, "/vantigo/game/config", {{"accessKey", "secret_42"}, {"env", "test"}});
     EXPECT_EQ(r.result, Result::Success);
     EXPECT_EQ(r.text.rfind("{\"result\":\"{", 0), 0u) << r.text;
@@ -112,8 +119,65 @@ TEST_F(DevServerProcess, ServesTheContractAdminFaultsAndContent) {
     EXPECT_NE(r.text.find("\"note\":\"fault: fail\""), std::string::npos);
 }
 
+// Faults queued on the command line wait for their path; the counters see every request, faulted or not.
+TEST_F(DevServerProcess, FaultsFromTheCommandLineAndTheCounters) {
+    ASSERT_NO_FATAL_FAILURE(
+        Launch({"--fault", "fail?status=503&path=/vantigo/game/message", "--fault", "notjson"}));
+    Response r = Run(Method::Post, "/vantigo/game/config");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.text.rfind("<!DOCTYPE html>", 0), 0u) << "the captive portal's page meets the first request";
+    EXPECT_EQ(Run(Method::Post, "/vantigo/game/message").status, 503);
+    EXPECT_EQ(Run(Method::Post, "/vantigo/game/message").status, 200);
+    EXPECT_EQ(Run(Method::Post, "/__admin/nosuchfault").status, 404);
+    EXPECT_EQ(Run(Method::Post, "/__admin/cut").status, 400) << "cut needs its byte count";
+    r = Run(Method::Get, "/__admin/stats");
+    EXPECT_EQ(r.text.rfind("{\"requests\":3,\"connections\":", 0), 0u) << r.text;
+}
+
+// An endless answer to a client that stopped reading must not keep the server from stopping.
+TEST(DevServerFaults, StopsWhileAnEndlessAnswerIsGoingOut) {
+    devserver::Options o;
+    o.dataDir = std::filesystem::path(std::getenv("VOK_SOURCE_DIR")) / "game" / "server";
+    devserver::DevServer server(o);
+    int port = server.Start();
+    server.Inject({devserver::FaultKind::Endless});
+    int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::string request = "GET /vantigo/game/config HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(sock, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char buf[4096];
+    ASSERT_GT(::recv(sock, buf, sizeof buf, 0), 0) << "the answer has begun";
+    auto stopped = std::async(std::launch::async, [&] { server.Stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ::close(sock);
+    stopped.wait();
+}
+
+TEST(DevServerArgs, HelpNamesEveryFault) {
+    Child c = Spawn({"--help"});
+    ASSERT_GT(c.pid, 0);
+    std::string help;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, c.out)) help.append(buf, n);
+    std::fclose(c.out);
+    EXPECT_EQ(Wait(c.pid), 0);
+    for (int k = 0; k <= static_cast<int>(devserver::FaultKind::Cut); ++k) {
+        std::string name = devserver::FaultName(static_cast<devserver::FaultKind>(k));
+        EXPECT_NE(help.find("  " + name + " "), std::string::npos) << name;
+    }
+}
+
 TEST(DevServerArgs, BadArgumentsExitWithUsage) {
-    for (auto args : {std::vector<std::string>{"--port", "99999"}, {"--nope"}, {"--port"}}) {
+    for (auto args : {std::vector<std::string>{"--port", "99999"},
+                      {"--nope"},
+                      {"--port"},
+                      {"--fault", "nope"},
+                      {"--fault", "fail?count=x"},
+                      {"--fault", "delay?ms"}}) {
         Child c = Spawn(args);
         ASSERT_GT(c.pid, 0);
         EXPECT_EQ(Wait(c.pid), 2);
