@@ -144,8 +144,8 @@ template <class T, class Stored, bool kSelf, int kBase>
 // Methods take their arguments after the object, statics from 1, constructors after the class table.
 template <class T, class Stored, bool kSelf, int kBase = kSelf ? 2 : 1>
 int CallThunk(void* state, const reflect::Overload& o, Object* self) {
-    return CallWith<T, Stored, kSelf, kBase>(static_cast<lua_State*>(state), *static_cast<const Stored*>(o.fn.get()),
-                                             self);
+    return CallWith<T, Stored, kSelf, kBase>(static_cast<lua_State*>(state),
+                                             *static_cast<const Stored*>(o.fn.get()), self);
 }
 
 // A callable without state and without defaults is the same as any other instance of its type, so
@@ -156,7 +156,6 @@ constexpr bool IsStateless() {
     constexpr bool plain = std::is_empty_v<F> && std::is_trivially_default_constructible_v<F>;
     return plain && std::tuple_size_v<decltype(Stored::defaults.values)> == 0;
 }
-
 
 // The callable (and defaults) an overload was registered with.
 template <class Stored>
@@ -188,20 +187,20 @@ template <lua_CFunction kGeneric, class Attempt>
 template <class T, class Stored, bool kSelf>
 int DirectCall(lua_State* L) {
     return EntryPoint<&MethodCall>(L, [&] {
-            if constexpr (!kSelf && IsStateless<Stored>()) {
-                return CallWith<T, Stored, false, 1>(L, Stored{}, nullptr);
+        if constexpr (!kSelf && IsStateless<Stored>()) {
+            return CallWith<T, Stored, false, 1>(L, Stored{}, nullptr);
+        } else {
+            const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+            const Stored& s = StoredOf<Stored>(m->overloads.front());
+            if constexpr (kSelf) {
+                ObjectBox* b = ToObjectBox(L, 1);
+                Object* self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
+                return self ? CallWith<T, Stored, true, 2>(L, s, self) : -1;
             } else {
-                const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
-                const Stored& s = StoredOf<Stored>(m->overloads.front());
-                if constexpr (kSelf) {
-                    ObjectBox* b = ToObjectBox(L, 1);
-                    Object* self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
-                    return self ? CallWith<T, Stored, true, 2>(L, s, self) : -1;
-                } else {
-                    return CallWith<T, Stored, false, 1>(L, s, nullptr);
-                }
+                return CallWith<T, Stored, false, 1>(L, s, nullptr);
             }
-        });
+        }
+    });
 }
 
 // A static made of a plain function pointer has nothing for the compiler to inline, and its closure
@@ -226,8 +225,9 @@ struct PointerSlots {
 
 template <class Stored, std::size_t K>
 int PointerCall(lua_State* L) {
-    return EntryPoint<&MethodCall>(
-        L, [&] { return CallWith<void, Stored, false, 1>(L, Stored{PointerSlots<Stored>::fns[K], {}}, nullptr); });
+    return EntryPoint<&MethodCall>(L, [&] {
+        return CallWith<void, Stored, false, 1>(L, Stored{PointerSlots<Stored>::fns[K], {}}, nullptr);
+    });
 }
 
 // The entry point of slot `k` for `f`, or null when the signature has no slot left.
@@ -245,13 +245,13 @@ lua_CFunction PointerEntry(decltype(Stored::f) f, std::index_sequence<K...>) {
 template <class T, class Stored>
 int DirectConstruct(lua_State* L) {
     return EntryPoint<&ConstructCall>(L, [&] {
-            if constexpr (IsStateless<Stored>()) {
-                return CallWith<T, Stored, false, 2>(L, Stored{}, nullptr);
-            } else {
-                const auto* t = static_cast<const reflect::TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-                return CallWith<T, Stored, false, 2>(L, StoredOf<Stored>(t->constructors.front()), nullptr);
-            }
-        });
+        if constexpr (IsStateless<Stored>()) {
+            return CallWith<T, Stored, false, 2>(L, Stored{}, nullptr);
+        } else {
+            const auto* t = static_cast<const reflect::TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+            return CallWith<T, Stored, false, 2>(L, StoredOf<Stored>(t->constructors.front()), nullptr);
+        }
+    });
 }
 
 template <class Acc>
@@ -290,7 +290,8 @@ struct Backend {
     static reflect::NativeEntry Entry(const Stored& s) {
         lua_CFunction entry = &detail::DirectCall<T, Stored, kSelf>;
         if constexpr (!kSelf && detail::IsPlainPointer<Stored>()) {
-            if (lua_CFunction own = detail::PointerEntry<Stored>(s.f, std::make_index_sequence<detail::kPointerEntries>{}))
+            if (lua_CFunction own =
+                    detail::PointerEntry<Stored>(s.f, std::make_index_sequence<detail::kPointerEntries>{}))
                 entry = own;
         }
         return reinterpret_cast<reflect::NativeEntry>(entry);

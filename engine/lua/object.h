@@ -65,8 +65,11 @@ void AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const reflect::Type
 // Where an object of `Align` goes after the box: Lua aligns a userdata's block only for its largest
 // basic type, so a larger alignment needs room to move up to.
 inline constexpr std::size_t kLuaAlign = 8;
+constexpr std::size_t RoundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+}
 template <std::size_t Align>
-inline constexpr std::size_t kRoomOffset = (sizeof(ObjectBox) + Align - 1) / Align * Align;
+inline constexpr std::size_t kRoomOffset = RoundUp(sizeof(ObjectBox), Align);
 template <std::size_t Align>
 inline constexpr std::size_t kRoomSlack = Align > kLuaAlign ? Align - kLuaAlign : 0;
 
@@ -76,7 +79,7 @@ void BuildInPlace(lua_State* L, int meta, bool roomy, A&&... args) {
     constexpr std::size_t offset = kRoomOffset<alignof(T)>;
     ObjectBox* box = PushBox(L, offset + kRoomSlack<alignof(T)> + sizeof(T), roomy);
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(box) + offset;
-    if constexpr (alignof(T) > kLuaAlign) at = (at + alignof(T) - 1) / alignof(T) * alignof(T);
+    if constexpr (alignof(T) > kLuaAlign) at = RoundUp(at, alignof(T));
     T* obj = new (reinterpret_cast<void*>(at)) T(std::forward<A>(args)...);
     AdoptInPlace(L, box, obj, reflect::TypeOf<T>(), meta);
 }

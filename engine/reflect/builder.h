@@ -174,7 +174,8 @@ public:
         if (!o) throw std::logic_error(type_->path + ": Params names no method or constructor");
         if (names.size() != o->params.size())
             throw std::logic_error(type_->path + "." + LastName() + ": " + std::to_string(names.size()) +
-                                   " parameter names for " + std::to_string(o->params.size()) + " parameters");
+                                   " parameter names for " + std::to_string(o->params.size()) +
+                                   " parameters");
         std::size_t i = 0;
         for (auto& n : names) o->params[i++].name = n;
         return Self();
@@ -225,7 +226,8 @@ protected:
 
     Overload* LastOverload() {
         if (lastCtor_ >= 0) return &type_->constructors[static_cast<std::size_t>(lastCtor_)];
-        if (lastMember_ && lastOverload_ >= 0) return &lastMember_->overloads[static_cast<std::size_t>(lastOverload_)];
+        if (lastMember_ && lastOverload_ >= 0)
+            return &lastMember_->overloads[static_cast<std::size_t>(lastOverload_)];
         return nullptr;
     }
     std::string LastName() const { return lastMember_ ? lastMember_->name : std::string("constructor"); }
@@ -249,8 +251,8 @@ public:
     ClassBuilder& Method(const std::string& name, F f, DefaultArgs<D...> defaults = {}) {
         RequireObject();
         this->RequireOpen(name);
-        AddOverload<F, DefaultArgs<D...>, true>(this->MemberEntry(name, MemberKind::Method, false), std::move(f),
-                                                std::move(defaults));
+        AddOverload<F, DefaultArgs<D...>, true>(this->MemberEntry(name, MemberKind::Method, false),
+                                                std::move(f), std::move(defaults));
         return *this;
     }
 

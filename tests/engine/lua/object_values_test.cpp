@@ -62,8 +62,8 @@ TEST_F(LuaTest, ObjectsBuiltInTheirValueLiveAndDieWithIt) {
             assert(tostring(c) == "Counter: destroyed")
         end
     )lua");
-    EXPECT_NE(ErrorOf("local c = Counter(); do local x <close> = c end; return c.Value").find(
-                  "attempt to use a destroyed Counter (Counter.Value)"),
+    EXPECT_NE(ErrorOf("local c = Counter(); do local x <close> = c end; return c.Value")
+                  .find("attempt to use a destroyed Counter (Counter.Value)"),
               std::string::npos);
 }
 

@@ -62,9 +62,8 @@ void RegisterTestTypes() {
         .Static("Same", [](Counter* c) { return c; });
     RegisterDials(std::make_integer_sequence<int, 12>{});
     lua::Class<Picky, Object>("Picky").Constructor<int>();
-    lua::Class<Wide, Object>("Wide").Constructor<>().Method("Aligned", [](Wide& w) {
-        return reinterpret_cast<std::uintptr_t>(&w) % alignof(Wide) == 0;
-    });
+    lua::Class<Wide, Object>("Wide").Constructor<>().Method(
+        "Aligned", [](Wide& w) { return reinterpret_cast<std::uintptr_t>(&w) % alignof(Wide) == 0; });
     lua::Enum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Run", Mode::Run}});
 
     reflect::Registry::Global()
