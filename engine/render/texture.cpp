@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -49,6 +50,12 @@ Texture::~Texture() = default;
 
 Texture2D::Texture2D(int width, int height) : Texture(width, height) {
     Reinitialize(width, height);
+}
+
+Texture2D::Texture2D(int width, int height, const Color& fill) : Texture(width, height) {
+    const std::uint8_t texel[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], texel, 4);
 }
 
 Texture2D::~Texture2D() {

@@ -45,6 +45,9 @@ class Texture2D final : public Texture {
 public:
     // Opaque white pixels.
     Texture2D(int width, int height);
+    // Every pixel `fill`: the pixels are written once, where making a texture and then setting its
+    // pixels writes them twice.
+    Texture2D(int width, int height, const Color& fill);
     ~Texture2D() override;
 
     // The widest and tallest picture Decode accepts (what mobile GPUs take, at 256 MB of RGBA).
