@@ -1,7 +1,12 @@
 // Catalog files: what the pack tool writes reads back the same, and a catalog that lies about its bundles
-// is refused with the reason.
+// is refused with the reason; the cache's atomic writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "engine/catalog/cache_files.h"
 #include "engine/catalog/catalog_file.h"
 
 using namespace engine::catalog;
@@ -66,6 +71,34 @@ TEST(CatalogFile, RefusesInconsistentCatalogs) {
             EXPECT_EQ(std::string(e.what()).rfind("remote catalog: ", 0), 0u);
         }
     }
+}
+
+// A write of what the file holds already leaves the file alone; anything else replaces it, a text of
+// the same length included.
+TEST(CacheFiles, WriteReplacesOnlyWhatDiffers) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vok-cache-files-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path file = dir / "remote" / "catalog.json";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto text = [&] {
+        auto b = ReadFile(file);
+        return b ? std::string(b->begin(), b->end()) : std::string("(missing)");
+    };
+    WriteFileAtomic(file, "abc");
+    EXPECT_EQ(text(), "abc");
+    const auto first = inode();
+    WriteFileAtomic(file, "abc");
+    EXPECT_EQ(inode(), first) << "an identical write replaced the file";
+    for (const char* next : {"abd", "abcd", ""}) {
+        WriteFileAtomic(file, next);
+        EXPECT_EQ(text(), next);
+    }
+    EXPECT_FALSE(fs::exists(dir / "remote" / "catalog.json.tmp"));
+    fs::remove_all(dir);
 }
 
 }  // namespace
