@@ -2,11 +2,18 @@
 // start scene on them and runs the real-clock main loop. What it owns, in the order it is made:
 //
 //   1. the engine, the HTTP client and the host messages (AppCore);
-//   2. the window with its GL context, the renderer, the user interface and the input;
-//   3. the sound device and the settings store;
-//   4. the content catalog, which downloads through the HTTP client;
-//   5. the host: the desktop test host's VM when the run asks for it;
-//   6. the start scene with the boot component, which makes the shell's services at its Start.
+//   2. the settings store, and the default font read;
+//   3. the window with its GL context, the renderer, the user interface and the input;
+//   4. the sound device;
+//   5. the content catalog, which downloads through the HTTP client;
+//   6. the host: the desktop test host's VM when the run asks for it;
+//   7. the start scene with the boot component, which makes the shell's services at its Start.
+//
+// A headless window's graphics driver starts loading on a thread of its own right after 1, and goes
+// on while the data folder, the configuration and 2 are read, which need no window. The sound device
+// comes after the window: opening it changes the environment, which the driver reads while it loads.
+// The frame moments of the services run in the order window, sound, settings, catalog, whatever the
+// order they are opened in.
 //
 // Teardown is the reverse, except that the start scene goes first, whatever the order above: the
 // boot's services and the scene's components hold on to everything made before them. The VM of the
@@ -24,6 +31,7 @@
 #include "app/options.h"
 #include "app/process_start.h"
 #include "app/summary.h"
+#include "engine/platform/driver_preload.h"
 #include "shell/devices/host_mode.h"
 
 namespace engine {
@@ -55,6 +63,7 @@ public:
     RunSummary Run(const ProcessStart& started);
 
 private:
+    void OpenSettings();
     void OpenWindow();
     void OpenSound();
     void OpenContent();
@@ -62,15 +71,19 @@ private:
     void Boot();
 
     AppOptions options_;
-    std::filesystem::path data_;
-    AppConfig config_;
-    HostMode hostMode_ = HostMode::Fake;
     bool shotWritten_ = false;
     BootTimeline timeline_;  // the steps before the first frame, then the boot's frames
     std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
     BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_
+    // Made before the driver starts loading: while a library loads, no thread can be started, and the
+    // HTTP client starts its network thread.
     AppCore core_;
+    BootTimeline::Clock::time_point coreEnd_ = BootTimeline::Clock::now();
+    engine::DriverPreload driver_;  // loads while what follows is made, up to the window
+    std::filesystem::path data_;
+    AppConfig config_;
+    HostMode hostMode_ = HostMode::Fake;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::RenderSystem> render_;
     std::unique_ptr<engine::UISystem> ui_;
