@@ -9,11 +9,12 @@
 //   6. the host: the desktop test host's VM when the run asks for it;
 //   7. the start scene with the boot component, which makes the shell's services at its Start.
 //
-// A headless window's graphics driver starts loading on a thread of its own right after 1, and goes
-// on while the data folder, the configuration and 2 are read, which need no window. The sound device
-// comes after the window: opening it changes the environment, which the driver reads while it loads.
-// The frame moments of the services run in the order window, sound, settings, catalog, whatever the
-// order they are opened in.
+// A headless window's graphics driver starts loading on a thread of its own first of all, and goes on
+// while 1, the data folder, the configuration and 2 are made, which need no window and start no thread
+// (a thread cannot start while a library loads). The sound device comes after the window: opening it
+// changes the environment, which the driver reads while it loads, and starts the mixing thread. The
+// frame moments of the services run in the order window, sound, settings, catalog, whatever the order
+// they are opened in.
 //
 // Teardown is the reverse, except that the start scene goes first, whatever the order above: the
 // boot's services and the scene's components hold on to everything made before them. The VM of the
@@ -71,16 +72,14 @@ private:
     void Boot();
 
     AppOptions options_;
+    engine::DriverPreload driver_;  // first: it loads while what follows is made, up to the window
     bool shotWritten_ = false;
     BootTimeline timeline_;  // the steps before the first frame, then the boot's frames
     std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
     BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_
-    // Made before the driver starts loading: while a library loads, no thread can be started, and the
-    // HTTP client starts its network thread.
     AppCore core_;
     BootTimeline::Clock::time_point coreEnd_ = BootTimeline::Clock::now();
-    engine::DriverPreload driver_;  // loads while what follows is made, up to the window
     std::filesystem::path data_;
     AppConfig config_;
     HostMode hostMode_ = HostMode::Fake;
