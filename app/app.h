@@ -63,6 +63,13 @@ public:
     // its split count from the process's start.
     RunSummary Run(const ProcessStart& started);
 
+    // For a run that steps the frames itself instead of Run (the script tests).
+    engine::Engine& engine() { return core_.engine(); }
+    engine::http::HttpClient& http() { return core_.http(); }
+    Launcher& launcher() { return *core_.boot(); }
+    engine::catalog::AssetCatalog* catalog() { return catalog_.get(); }
+    engine::Input& input() { return *input_; }
+
 private:
     void OpenSettings();
     void OpenWindow();

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/process_start.h"
 #include "app/quit_signals.h"
+#include "app/script_tests.h"
 #include "app/summary.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     if (auto exitCode = ParseOptions(argc, argv, options)) return *exitCode;
     quit_signals::Install();
     try {
+        if (!options.test.empty()) return RunScriptTests(options, std::cout);
         App app(options);
         PrintSummary(std::cout, app.Run(started));
         return 0;

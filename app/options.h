@@ -17,6 +17,8 @@ struct AppOptions {
     std::string contentBase;     // the content server's base address
     std::string catalogKeyFile;  // file holding the content catalog's public key
     std::string builtinContent;  // folder of the content shipped with the app
+    std::string test;            // run the Lua tests of this folder (or file) instead of the game
+    std::string testFilter;      // with `test`: only the tests whose file or name contains this
     std::uint64_t frames = 0;    // 0: until closed (headless runs default to 600)
     bool headless = false;
     bool touch = false;

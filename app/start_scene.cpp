@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/anim/bind/bind_anim.h"
+#include "engine/bind/bind_engine.h"
 #include "engine/catalog/object_tree.h"
 #include "engine/console/bind/bind_console.h"
 #include "engine/core/engine.h"
@@ -26,6 +27,7 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     // The file names its component types; they must be known before it is checked.
     RegisterShellBindings();
     engine::lua::RegisterEngineRender();
+    engine::lua::RegisterEngineBindings();
     engine::lua::RegisterEngineConsole();
     engine::lua::RegisterEnginePhysics();
     engine::lua::RegisterEngineAnim();

@@ -24,7 +24,9 @@ public:
 
 private:
     friend class GameObject;
+    friend class Engine;
     GameObject* gameObject_ = nullptr;
+    bool tornDown_ = false;  // its OnDestroy has run (or is running): the engine is done with it
 };
 
 }  // namespace engine

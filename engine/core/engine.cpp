@@ -50,9 +50,10 @@ Engine::~Engine() {
 
 void Engine::Shutdown() {
     coroutines_.clear();
-    for (auto& s : scenes_)
-        for (auto& r : s->roots_) CallOnDestroyTree(r.get());
-    for (auto& r : persistent_->roots_) CallOnDestroyTree(r.get());
+    // By index: an OnDestroy may make new objects, which then go down with the rest.
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        for (std::size_t j = 0; j < scenes_[i]->roots_.size(); ++j) CallOnDestroyTree(scenes_[i]->roots_[j].get());
+    for (std::size_t j = 0; j < persistent_->roots_.size(); ++j) CallOnDestroyTree(persistent_->roots_[j].get());
     behaviours_.clear();
     nullBehaviours_ = 0;
     unstarted_ = 0;
@@ -351,7 +352,7 @@ void Engine::Destroy(Object* obj) {
                 RefreshDispatch(b);
             }
         }
-        marked_.push_back(go);
+        marked_.push_back(go->LifeCell());
         return;
     }
     obj->MarkForDestroy();
@@ -359,7 +360,7 @@ void Engine::Destroy(Object* obj) {
         StopAllCoroutines(b);
         RefreshDispatch(b);
     }
-    marked_.push_back(obj);
+    marked_.push_back(obj->LifeCell());
 }
 
 namespace {
@@ -383,6 +384,7 @@ void Engine::DestroyImmediate(Object* obj) {
 // The last moments of a component about to be freed: its sequences stop, a behaviour that was
 // enabled gets OnDisable, and OnDestroy runs (for a behaviour, only if it ever woke).
 void Engine::TearDown(Component* c) {
+    c->tornDown_ = true;
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         StopAllCoroutines(b);
         if (b->enabledCalled_) {
@@ -397,10 +399,31 @@ void Engine::TearDown(Component* c) {
 }
 
 void Engine::CallOnDestroyTree(GameObject* go) {
-    for (auto& child : go->transform()->children()) CallOnDestroyTree(child.get());
-    for (std::size_t i = go->components_.size(); i-- > 0;) {
-        Component* c = go->components_[i].get();
-        TearDown(c);
+    // An OnDestroy may add children or components to the object that is going (a guard that tweens or
+    // waits on it): everything the object holds when it goes must have been torn down, or a behaviour
+    // added late would stay listed after it is freed. So the lists are read afresh after every call;
+    // children are appended, so each is visited once.
+    Ref<GameObject> alive(go);
+    const auto& children = go->transform()->children();
+    std::size_t visited = 0;
+    for (;;) {
+        for (; alive && visited < children.size(); ++visited) CallOnDestroyTree(children[visited].get());
+        if (!alive) return;
+        bool toreDown = false;
+        // Bounded, so that an OnDestroy that adds a component every time it runs cannot hold the frame.
+        for (int added = 0; alive && added < 4096; ++added) {
+            Component* next = nullptr;
+            for (std::size_t i = go->components_.size(); i-- > 0;) {
+                if (!go->components_[i]->tornDown_) {
+                    next = go->components_[i].get();
+                    break;
+                }
+            }
+            if (!next) break;
+            TearDown(next);
+            toreDown = true;
+        }
+        if (!alive || !toreDown || visited == children.size()) return;
     }
 }
 
@@ -433,9 +456,7 @@ void Engine::DestroyMarked() {
     // OnDestroy may destroy more; keep going until nothing is marked.
     for (int round = 0; round < 16 && !marked_.empty(); ++round) {
         std::vector<std::shared_ptr<Object*>> cells;
-        cells.reserve(marked_.size());
-        for (Object* o : marked_) cells.push_back(o->LifeCell());
-        marked_.clear();
+        cells.swap(marked_);
         for (auto& cell : cells) {
             Object* o = *cell;
             if (!o) continue;

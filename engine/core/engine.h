@@ -165,7 +165,9 @@ private:
     std::vector<Listed> behaviours_;
     std::size_t nullBehaviours_ = 0;
     std::size_t unstarted_ = 0;  // listed behaviours whose Start has not run
-    std::vector<Object*> marked_;
+    // What Destroy marked, by life cell: an object freed by its owner before the end of the frame reads as
+    // null here instead of dangling.
+    std::vector<std::shared_ptr<Object*>> marked_;
     std::vector<Subsystem*> subsystems_;
 
     std::vector<std::unique_ptr<CoEntry>> coroutines_;

@@ -17,9 +17,14 @@ ValueTypeBuilder& VectorOps(ValueTypeBuilder& b) {
     return b.Operator<Self(Self, Self)>("+")
         .Operator<Self(Self, Self)>("-")
         .Operator<Self(Self, Self)>("*")
-        .Doc("Component by component; either side may also be a number.")
+        .Doc("Component by component.")
+        .Operator<Self(Self, float)>("*")
+        .Doc("Every component times the number.")
+        .Operator<Self(float, Self)>("*")
         .Operator<Self(Self, Self)>("/")
-        .Doc("Component by component; either side may also be a number.")
+        .Doc("Component by component.")
+        .Operator<Self(Self, float)>("/")
+        .Doc("Every component divided by the number.")
         .Operator<Self(Self)>("unary -")
         .Operator<bool(Self, Self)>("==")
         .Operator<std::string(Self)>("tostring");
@@ -54,6 +59,19 @@ ValueTypeBuilder& VectorStatics(ValueTypeBuilder& b) {
         .Doc("A copy of v of length 1.");
 }
 
+// Unclamped interpolation and bounded steps, for the two- and three-component vectors.
+ValueTypeBuilder& Steps(ValueTypeBuilder& b) {
+    return b.Static<Self(Self, Self, float)>("LerpUnclamped")
+        .Params({"a", "b", "t"})
+        .Doc("From a to b by t, which may leave 0..1.")
+        .Static<Self(Self, Self, float)>("MoveTowards")
+        .Params({"current", "target", "maxDistanceDelta"})
+        .Doc("From current towards target by at most maxDistanceDelta, never past it.")
+        .Static<Self(Self, float)>("ClampMagnitude")
+        .Params({"vector", "maxLength"})
+        .Doc("A copy of vector shortened to maxLength when it is longer.");
+}
+
 void Vectors(reflect::Registry& r) {
     auto v2 = r.ValueType("engine.Vector2");
     v2.Doc("A two-component float vector; copied when passed.")
@@ -65,7 +83,8 @@ void Vectors(reflect::Registry& r) {
         .Method<void(float, float)>("Set")
         .Params({"x", "y"});
     Lengths(v2);
-    VectorStatics(v2)
+    VectorStatics(v2);
+    Steps(v2)
         .Static<Self(Self, Self)>("Min")
         .Params({"a", "b"})
         .Static<Self(Self, Self)>("Max")
@@ -84,7 +103,14 @@ void Vectors(reflect::Registry& r) {
         .Method<void(float, float, float)>("Set")
         .Params({"x", "y", "z"});
     Lengths(v3);
-    VectorStatics(v3)
+    VectorStatics(v3);
+    Steps(v3)
+        .Static<Self(Self, Self)>("Project")
+        .Params({"vector", "onNormal"})
+        .Doc("The part of vector along onNormal (zero when onNormal is zero).")
+        .Static<Self(Self, Self)>("Reflect")
+        .Params({"inDirection", "inNormal"})
+        .Doc("inDirection mirrored by the plane whose unit normal is inNormal.")
         .Static<Self(Self, Self)>("Cross")
         .Params({"a", "b"})
         .Static<float(Self, Self)>("Angle")
@@ -126,7 +152,10 @@ void Vectors(reflect::Registry& r) {
         .Params({"r", "g", "b", "a"})
         .Static<Self(Self, Self, float)>("Lerp")
         .Params({"a", "b", "t"})
-        .Doc("From a to b by t, which is clamped to 0..1.");
+        .Doc("From a to b by t, which is clamped to 0..1.")
+        .Static<Self(Self, Self, float)>("LerpUnclamped")
+        .Params({"a", "b", "t"})
+        .Doc("From a to b by t, which may leave 0..1.");
     for (const char* c : {"white", "black", "red", "green", "blue", "yellow", "cyan", "magenta", "gray", "grey",
                           "clear"})
         color.Constant(c);
@@ -171,6 +200,15 @@ void Rotations(reflect::Registry& r) {
         .Params({"forward", "upwards"})
         .Optional({"Vector3(0, 1, 0)"})
         .Doc("The rotation that looks along forward with its up towards upwards.")
+        .Static<Self(Self, Self, float)>("Lerp")
+        .Params({"a", "b", "t"})
+        .Doc("From a to b by t (clamped to 0..1), faster than Slerp and close to it for near rotations.")
+        .Static<Self(Vector3, Vector3)>("FromToRotation")
+        .Params({"fromDirection", "toDirection"})
+        .Doc("The rotation that turns fromDirection into toDirection.")
+        .Static<Self(Self, Self, float)>("RotateTowards")
+        .Params({"from", "to", "maxDegreesDelta"})
+        .Doc("From from towards to by at most maxDegreesDelta degrees, never past it.")
         .Constant("identity")
         .Operator<Self(Self, Self)>("*")
         .Doc("Applies the right rotation, then the left one.")
@@ -223,6 +261,40 @@ void Shapes(reflect::Registry& r) {
         .Doc("Grows the box, in place, to hold the other box.")
         .Method<void(Vector3, Vector3)>("SetMinMax")
         .Params({"min", "max"})
+        .Operator<bool(Self, Self)>("==")
+        .Operator<std::string(Self)>("tostring");
+
+    r.ValueType("engine.Rect")
+        .Doc("A rectangle from its corner with the smallest coordinates (x, y) and its size; copied when "
+             "passed. Screen rectangles are in pixels with y up from the bottom edge.")
+        .Constructor<Self(float, float, float, float)>()
+        .Params({"x", "y", "width", "height"})
+        .Optional({"0", "0", "0", "0"})
+        .Property<float>("x", true)
+        .Property<float>("y", true)
+        .Property<float>("width", true)
+        .Property<float>("height", true)
+        .Property<float>("xMin")
+        .Property<float>("yMin")
+        .Property<float>("xMax")
+        .Doc("x + width.")
+        .Property<float>("yMax")
+        .Doc("y + height.")
+        .Property<Vector2>("position", true)
+        .Doc("(x, y).")
+        .Property<Vector2>("size", true)
+        .Doc("(width, height).")
+        .Property<Vector2>("center", true)
+        .Doc("Assigning it moves the rectangle and keeps its size.")
+        .Method<bool(Vector2)>("Contains")
+        .Params({"point"})
+        .Doc("Whether point is inside: the minimum edges count, the maximum ones do not.")
+        .Method<bool(Self)>("Overlaps")
+        .Params({"other"})
+        .Static<Self(float, float, float, float)>("MinMaxRect")
+        .Params({"xmin", "ymin", "xmax", "ymax"})
+        .Doc("The rectangle between two corners.")
+        .Constant("zero")
         .Operator<bool(Self, Self)>("==")
         .Operator<std::string(Self)>("tostring");
 }

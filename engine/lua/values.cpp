@@ -27,6 +27,7 @@ struct KindDesc {
 constexpr KindDesc kKinds[] = {
     {"Vector2", 2, "xy"},      {"Vector3", 3, "xyz"}, {"Vector4", 4, "xyzw"}, {"Color", 4, "rgba"},
     {"Quaternion", 4, "xyzw"}, {"Ray", 6, nullptr},   {"Ray2D", 4, nullptr},  {"Bounds", 6, nullptr},
+    {"Rect", 4, nullptr},
 };
 const KindDesc& Desc(ValueKind k) {
     return kKinds[static_cast<int>(k)];
@@ -176,6 +177,9 @@ int ToString(lua_State* L) {
         case ValueKind::Color:
             std::snprintf(buf, sizeof buf, "RGBA(%g, %g, %g, %g)", v[0], v[1], v[2], v[3]);
             break;
+        case ValueKind::Rect:
+            std::snprintf(buf, sizeof buf, "(x:%g, y:%g, width:%g, height:%g)", v[0], v[1], v[2], v[3]);
+            break;
         default: {
             const int n = Comps(a->kind);
             if (n == 2)
@@ -274,6 +278,37 @@ void GetMax(lua_State* L, const float* v) {
     PushV3(L, V3(v) + V3(v + 3));
 }
 
+// Rect: x, y (the corner with the smallest coordinates), then width and height.
+template <int kPart>
+void GetRectPart(lua_State* L, const float* v) {
+    lua_pushnumber(L, v[kPart]);
+}
+template <int kPart>
+void SetRectPart(lua_State* L, float* v, int idx) {
+    v[kPart] = Num(L, idx);
+}
+template <int kAxis>
+void GetRectMax(lua_State* L, const float* v) {
+    lua_pushnumber(L, v[kAxis] + v[kAxis + 2]);
+}
+// Two components of a rect as a Vector2: 0 the position, 2 the size.
+template <int kFirst>
+void GetRectPair(lua_State* L, const float* v) {
+    PushV2(L, V2(v + kFirst));
+}
+template <int kFirst>
+void SetRectPair(lua_State* L, float* v, int idx) {
+    const glm::vec2 p = V2(Check(L, idx, ValueKind::Vector2));
+    v[kFirst] = p.x, v[kFirst + 1] = p.y;
+}
+void GetRectCenter(lua_State* L, const float* v) {
+    PushV2(L, V2(v) + V2(v + 2) * 0.5f);
+}
+void SetRectCenter(lua_State* L, float* v, int idx) {  // moves the rect, keeping its size
+    const glm::vec2 c = V2(Check(L, idx, ValueKind::Vector2)) - V2(v + 2) * 0.5f;
+    v[0] = c.x, v[1] = c.y;
+}
+
 template <ValueKind K>
 constexpr Prop kVectorProps[] = {
     {"magnitude", &GetMagnitude<K>, nullptr},
@@ -292,6 +327,19 @@ constexpr Prop kRayProps[] = {
 constexpr Prop kBoundsProps[] = {
     {"center", &GetCenter, &SetCenter}, {"extents", &GetExtents, &SetExtents}, {"size", &GetSize, &SetSize},
     {"min", &GetMin, nullptr},          {"max", &GetMax, nullptr},
+};
+constexpr Prop kRectProps[] = {
+    {"x", &GetRectPart<0>, &SetRectPart<0>},
+    {"y", &GetRectPart<1>, &SetRectPart<1>},
+    {"width", &GetRectPart<2>, &SetRectPart<2>},
+    {"height", &GetRectPart<3>, &SetRectPart<3>},
+    {"xMin", &GetRectPart<0>, nullptr},
+    {"yMin", &GetRectPart<1>, nullptr},
+    {"xMax", &GetRectMax<0>, nullptr},
+    {"yMax", &GetRectMax<1>, nullptr},
+    {"position", &GetRectPair<0>, &SetRectPair<0>},
+    {"size", &GetRectPair<2>, &SetRectPair<2>},
+    {"center", &GetRectCenter, &SetRectCenter},
 };
 
 std::span<const Prop> PropsOf(ValueKind k);
@@ -404,6 +452,52 @@ int SNormalize(lua_State* L) {
     Normalized(a, Comps(K), r);
     return 1;
 }
+template <ValueKind K>
+int SLerpUnclamped(lua_State* L) {
+    float a[4], b[4];
+    std::memcpy(a, Check(L, 1, K), sizeof a);
+    std::memcpy(b, Check(L, 2, K), sizeof b);
+    const float t = Num(L, 3);
+    float* r = PushValue(L, K);
+    for (int i = 0; i < Comps(K); ++i) r[i] = a[i] + (b[i] - a[i]) * t;
+    return 1;
+}
+// From `current` towards `target` by at most `maxDelta`, never past the target.
+template <ValueKind K>
+int SMoveTowards(lua_State* L) {
+    float a[4], b[4], d[4];
+    std::memcpy(a, Check(L, 1, K), sizeof a);
+    std::memcpy(b, Check(L, 2, K), sizeof b);
+    const float maxDelta = Num(L, 3);
+    for (int i = 0; i < Comps(K); ++i) d[i] = b[i] - a[i];
+    const float dist = Length(d, Comps(K));
+    float* r = PushValue(L, K);
+    const bool arrive = dist <= maxDelta || dist == 0.0f;
+    for (int i = 0; i < Comps(K); ++i) r[i] = arrive ? b[i] : a[i] + d[i] / dist * maxDelta;
+    return 1;
+}
+template <ValueKind K>
+int SClampMagnitude(lua_State* L) {
+    float a[4];
+    std::memcpy(a, Check(L, 1, K), sizeof a);
+    const float maxLength = Num(L, 2);
+    const float m = Length(a, Comps(K));
+    const float s = m > maxLength && m > 0.0f ? maxLength / m : 1.0f;
+    float* r = PushValue(L, K);
+    for (int i = 0; i < Comps(K); ++i) r[i] = a[i] * s;
+    return 1;
+}
+int SProject(lua_State* L) {
+    const glm::vec3 v = V3(Check(L, 1, ValueKind::Vector3)), n = V3(Check(L, 2, ValueKind::Vector3));
+    const float nn = glm::dot(n, n);
+    PushV3(L, nn < 1e-15f ? glm::vec3(0) : n * (glm::dot(v, n) / nn));
+    return 1;
+}
+int SReflect(lua_State* L) {
+    const glm::vec3 v = V3(Check(L, 1, ValueKind::Vector3)), n = V3(Check(L, 2, ValueKind::Vector3));
+    PushV3(L, v - 2.0f * glm::dot(v, n) * n);
+    return 1;
+}
 int SCross(lua_State* L) {
     const glm::vec3 r = glm::cross(V3(Check(L, 1, ValueKind::Vector3)), V3(Check(L, 2, ValueKind::Vector3)));
     PushV3(L, r);
@@ -460,6 +554,41 @@ int QLookRotation(lua_State* L) {
     return 1;
 }
 
+int QLerp(lua_State* L) {
+    glm::quat a = Q(Check(L, 1, ValueKind::Quaternion));
+    const glm::quat b = Q(Check(L, 2, ValueKind::Quaternion));
+    const float t = std::clamp(Num(L, 3), 0.0f, 1.0f);
+    if (glm::dot(a, b) < 0) a = -a;  // the short way round
+    PushQ(L, glm::normalize(a * (1 - t) + b * t));
+    return 1;
+}
+// The rotation that turns direction `from` into direction `to`.
+int QFromToRotation(lua_State* L) {
+    const glm::vec3 f = V3(Check(L, 1, ValueKind::Vector3)), t = V3(Check(L, 2, ValueKind::Vector3));
+    const float lf = glm::length(f), lt = glm::length(t);
+    if (lf < 1e-6f || lt < 1e-6f) return PushQ(L, glm::quat(1, 0, 0, 0)), 1;
+    const glm::vec3 a = f / lf, b = t / lt;
+    const float d = glm::dot(a, b);
+    if (d < -0.999999f) {  // opposite: half a turn about any axis across them
+        glm::vec3 axis = glm::cross(glm::vec3(1, 0, 0), a);
+        if (glm::dot(axis, axis) < 1e-6f) axis = glm::cross(glm::vec3(0, 1, 0), a);
+        PushQ(L, glm::angleAxis(glm::pi<float>(), glm::normalize(axis)));
+        return 1;
+    }
+    const glm::vec3 c = glm::cross(a, b);
+    PushQ(L, glm::normalize(glm::quat(1 + d, c.x, c.y, c.z)));
+    return 1;
+}
+// From `from` towards `to` by at most `maxDegreesDelta`.
+int QRotateTowards(lua_State* L) {
+    const glm::quat a = Q(Check(L, 1, ValueKind::Quaternion)), b = Q(Check(L, 2, ValueKind::Quaternion));
+    const float maxDelta = Num(L, 3);
+    const float angle = std::acos(std::min(std::fabs(glm::dot(a, b)), 1.0f)) * 2.0f * Rad2Deg;
+    if (angle <= maxDelta || angle == 0.0f) return PushQ(L, b), 1;
+    PushQ(L, glm::slerp(a, b, maxDelta / angle));
+    return 1;
+}
+
 int RayGetPoint(lua_State* L) {
     ValueBox* a = ToValueBox(L, 1);
     if (!a || (a->kind != ValueKind::Ray && a->kind != ValueKind::Ray2D)) return luaL_typeerror(L, 1, "Ray");
@@ -499,6 +628,25 @@ int BoundsSetMinMax(lua_State* L) {
     float* b = Check(L, 1, ValueKind::Bounds);
     SetMinMax(b, V3(Check(L, 2, ValueKind::Vector3)), V3(Check(L, 3, ValueKind::Vector3)));
     return 0;
+}
+
+int RectContains(lua_State* L) {
+    const float* r = Check(L, 1, ValueKind::Rect);
+    const glm::vec2 p = V2(Check(L, 2, ValueKind::Vector2));
+    lua_pushboolean(L, p.x >= r[0] && p.x < r[0] + r[2] && p.y >= r[1] && p.y < r[1] + r[3]);
+    return 1;
+}
+int RectOverlaps(lua_State* L) {
+    const float* a = Check(L, 1, ValueKind::Rect);
+    const float* b = Check(L, 2, ValueKind::Rect);
+    lua_pushboolean(L, b[0] < a[0] + a[2] && b[0] + b[2] > a[0] && b[1] < a[1] + a[3] && b[1] + b[3] > a[1]);
+    return 1;
+}
+int RectMinMax(lua_State* L) {
+    const float x0 = Num(L, 1), y0 = Num(L, 2), x1 = Num(L, 3), y1 = Num(L, 4);
+    float* r = PushValue(L, ValueKind::Rect);
+    r[0] = x0, r[1] = y0, r[2] = x1 - x0, r[3] = y1 - y0;
+    return 1;
 }
 
 // --- constructors: the class table is argument 1
@@ -554,6 +702,12 @@ int NewBounds(lua_State* L) {
     return 1;
 }
 
+int NewRect(lua_State* L) {
+    const float v[4] = {OptNum(L, 2, 0), OptNum(L, 3, 0), OptNum(L, 4, 0), OptNum(L, 5, 0)};
+    std::memcpy(PushValue(L, ValueKind::Rect), v, sizeof v);
+    return 1;
+}
+
 // Named constants on a class table; each read is a fresh copy, since values are mutable.
 struct Constant {
     const char* name;
@@ -573,6 +727,7 @@ constexpr Constant kColor[] = {
     {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
     {"clear", {0, 0, 0, 0}}};
 constexpr Constant kQuat[] = {{"identity", {0, 0, 0, 1}}};
+constexpr Constant kRect[] = {{"zero", {0, 0, 0, 0}}};
 
 // __index of a class table: upvalue 1 the kind, upvalue 2 a light pointer to its constants.
 int ClassConstant(lua_State* L) {
@@ -611,6 +766,9 @@ constexpr Fn kVectorMethods[] = {{"Set", &VSet}, {"Normalize", &VNormalize}};
 constexpr Fn kV2Statics[] = {{"Dot", &SDot<K::Vector2>},
                              {"Distance", &SDistance<K::Vector2>},
                              {"Lerp", &SLerp<K::Vector2>},
+                             {"LerpUnclamped", &SLerpUnclamped<K::Vector2>},
+                             {"MoveTowards", &SMoveTowards<K::Vector2>},
+                             {"ClampMagnitude", &SClampMagnitude<K::Vector2>},
                              {"Scale", &SComponentwise<K::Vector2, 0>},
                              {"Min", &SComponentwise<K::Vector2, 1>},
                              {"Max", &SComponentwise<K::Vector2, 2>},
@@ -620,6 +778,11 @@ constexpr Fn kV3Statics[] = {{"Dot", &SDot<K::Vector3>},
                              {"Angle", &SAngle3},
                              {"Distance", &SDistance<K::Vector3>},
                              {"Lerp", &SLerp<K::Vector3>},
+                             {"LerpUnclamped", &SLerpUnclamped<K::Vector3>},
+                             {"MoveTowards", &SMoveTowards<K::Vector3>},
+                             {"ClampMagnitude", &SClampMagnitude<K::Vector3>},
+                             {"Project", &SProject},
+                             {"Reflect", &SReflect},
                              {"Scale", &SComponentwise<K::Vector3, 0>},
                              {"Min", &SComponentwise<K::Vector3, 1>},
                              {"Max", &SComponentwise<K::Vector3, 2>},
@@ -630,11 +793,14 @@ constexpr Fn kV4Statics[] = {{"Dot", &SDot<K::Vector4>},
                              {"Scale", &SComponentwise<K::Vector4, 0>},
                              {"Normalize", &SNormalize<K::Vector4>}};
 constexpr Fn kSetMethod[] = {{"Set", &VSet}};
-constexpr Fn kColorStatics[] = {{"Lerp", &SLerp<K::Color>}};
+constexpr Fn kColorStatics[] = {{"Lerp", &SLerp<K::Color>}, {"LerpUnclamped", &SLerpUnclamped<K::Color>}};
 constexpr Fn kQuatStatics[] = {{"Euler", &QEuler}, {"AngleAxis", &QAngleAxis}, {"Inverse", &QInverse},
                                {"Dot", &QDot},     {"Angle", &QAngle},         {"Slerp", &QSlerp},
-                               {"LookRotation", &QLookRotation}};
+                               {"LookRotation", &QLookRotation}, {"Lerp", &QLerp},
+                               {"FromToRotation", &QFromToRotation}, {"RotateTowards", &QRotateTowards}};
 constexpr Fn kRayMethods[] = {{"GetPoint", &RayGetPoint}};
+constexpr Fn kRectMethods[] = {{"Contains", &RectContains}, {"Overlaps", &RectOverlaps}};
+constexpr Fn kRectStatics[] = {{"MinMaxRect", &RectMinMax}};
 constexpr Fn kBoundsMethods[] = {
     {"Contains", &BoundsContains}, {"Encapsulate", &BoundsEncapsulate}, {"SetMinMax", &BoundsSetMinMax}};
 
@@ -648,6 +814,7 @@ const Spec kSpecs[] = {
     {&NewRay, kRayMethods, {}, {}, kRayProps<3>},
     {&NewRay2D, kRayMethods, {}, {}, kRayProps<2>},
     {&NewBounds, kBoundsMethods, {}, {}, kBoundsProps},
+    {&NewRect, kRectMethods, kRectStatics, kRect, kRectProps},
 };
 static_assert(std::size(kSpecs) == static_cast<std::size_t>(ValueKind::Count));
 

@@ -1,4 +1,4 @@
-// Value types: vectors, colours, quaternions, rays and bounds cross between C++ and Lua by copy, as
+// Value types: vectors, colours, quaternions, rays, bounds and rectangles cross between C++ and Lua by copy, as
 // small userdata with no host object behind them. They live under the global table `engine`
 // (engine.Vector3, engine.Color, ...).
 #pragma once
@@ -25,6 +25,7 @@ enum class ValueKind : std::uint32_t {
     Ray,
     Ray2D,
     Bounds,
+    Rect,
     Count
 };
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,9 +16,12 @@
 
 namespace engine::reflect {
 
-// The shortest text that reads back as the same number of its own precision (0.1f gives "0.1").
+// The shortest text that reads back as the same number of its own precision (0.1f gives "0.1"); an
+// infinity as Lua names it.
 template <class F>
 std::string NumberDefaultText(F d) {
+    if (d == std::numeric_limits<F>::infinity()) return "math.huge";
+    if (d == -std::numeric_limits<F>::infinity()) return "-math.huge";
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");

@@ -1,14 +1,16 @@
-// Sprite: a rectangle of a texture with a pivot, what an Image shows.
+// Sprite: a rectangle of a texture with a pivot, what an Image shows. Sprites are shared (Create makes
+// them so); a script's handle to one can be given back to an image through the share it recovers.
 #pragma once
 
 #include <memory>
 
+#include "engine/core/object.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
-class Sprite {
+class Sprite final : public Object, public std::enable_shared_from_this<Sprite> {
 public:
     // `rect` in texture pixels (origin bottom-left); `pivot` as fractions of the rectangle.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const UIRect& rect,

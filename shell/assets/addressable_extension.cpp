@@ -1,6 +1,7 @@
 #include "shell/assets/addressable_extension.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/catalog/catalog.h"
 #include "engine/core/game_object.h"
@@ -19,14 +20,40 @@ AssetCatalog* Catalog(const char* what) {
     return c;
 }
 
-void Count() {
-    if (ShellServices* s = ShellServices::Current()) ++s->AssetLoads().addressTask;
-}
-
 }  // namespace
 
-void AddressableExtension::Uncount() {
-    if (ShellServices* s = ShellServices::Current()) --s->AssetLoads().addressTask;
+std::uint64_t AddressableExtension::Count() {
+    ShellServices* s = ShellServices::Current();
+    if (!s) return 0;
+    ++s->AssetLoads().addressTask;
+    return s->Serial();
+}
+
+void AddressableExtension::Uncount(std::uint64_t owner) {
+    // The boot that counted it may be gone by now; its count went with it.
+    if (ShellServices* s = ShellServices::Current(); s && s->Serial() == owner) --s->AssetLoads().addressTask;
+}
+
+// The count comes down when the operation completes, whatever its caller does with the handle: a caller
+// that releases it first gets no callbacks, as with every other of the catalog's handles, but the
+// operation's end still uncounts it and runs the preload step.
+void AddressableExtension::Counted(const AsyncOperationHandle& h, std::uint64_t owner,
+                                   std::function<void(const AsyncOperationHandle&)> callerPart) {
+    auto counted = std::make_shared<bool>(true);
+    auto uncount = [owner, counted] {
+        if (!*counted) return false;
+        *counted = false;
+        Uncount(owner);
+        return true;
+    };
+    h.Completed([uncount, callerPart = std::move(callerPart)](AsyncOperationHandle done) {
+        if (!uncount()) return;
+        if (callerPart) callerPart(done);
+        _PreloadObject();
+    });
+    h.Finally([uncount] {
+        if (uncount()) _PreloadObject();
+    });
 }
 
 AsyncOperationHandle AddressableExtension::LoadScene(const std::string& key, ACTION onCompleted,
@@ -34,25 +61,18 @@ AsyncOperationHandle AddressableExtension::LoadScene(const std::string& key, ACT
                                                      int priority) {
     AssetCatalog* c = Catalog("LoadScene");
     if (!c) return {};
-    Count();
+    std::uint64_t owner = Count();
     auto h = c->LoadSceneAsync(key, loadMode, activateOnLoad, priority);
-    h.Completed([onCompleted](AsyncOperationHandle) {
-        Uncount();
-        InvokeIfSet(onCompleted);
-        _PreloadObject();
-    });
+    Counted(h, owner, [onCompleted](const AsyncOperationHandle&) { InvokeIfSet(onCompleted); });
     return h;
 }
 
 AsyncOperationHandle AddressableExtension::LoadObject(const std::string& key, ACTION_ENGINEOBJECT callback) {
     AssetCatalog* c = Catalog("LoadObject");
     if (!c) return {};
-    Count();
+    std::uint64_t owner = Count();
     auto h = c->LoadAssetsAsync({key}, [callback](engine::Object* asset) { InvokeIfSet(callback, asset); });
-    h.Completed([](AsyncOperationHandle) {
-        Uncount();
-        _PreloadObject();
-    });
+    Counted(h, owner, nullptr);
     return h;
 }
 
@@ -62,13 +82,9 @@ AsyncOperationHandle AddressableExtension::InstantiateObject(const std::string& 
                                                              engine::Transform* parent, bool trackHandle) {
     AssetCatalog* c = Catalog("InstantiateObject");
     if (!c) return {};
-    Count();
+    std::uint64_t owner = Count();
     auto h = c->InstantiateAsync(key, position, rotation, parent, trackHandle);
-    h.Completed([callback](AsyncOperationHandle done) {
-        Uncount();
-        InvokeIfSet(callback, done.Result());
-        _PreloadObject();
-    });
+    Counted(h, owner, [callback](const AsyncOperationHandle& done) { InvokeIfSet(callback, done.Result()); });
     return h;
 }
 

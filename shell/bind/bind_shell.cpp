@@ -8,6 +8,7 @@
 #include "shell/input/bind/bind_input.h"
 #include "shell/level/bind/bind_level.h"
 #include "shell/net/bind/bind_net.h"
+#include "shell/ui/bind/bind_presentation.h"
 #include "shell/ui/bind/bind_ui.h"
 
 void RegisterShellBindings() {
@@ -19,5 +20,6 @@ void RegisterShellBindings() {
     RegisterShellInput();
     RegisterShellLevel();
     RegisterShellUi();
+    RegisterShellPresentation();
     RegisterShellBoot();
 }

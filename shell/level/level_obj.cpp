@@ -12,10 +12,10 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
-#include "shell/level/game_utils_animator.h"
 #include "shell/level/level_gen.h"
 #include "shell/level/level_measure.h"
 #include "shell/level/play_area.h"
+#include "shell/ui/game_utils_anim.h"
 
 using engine::Quaternion;
 using engine::Vector3;

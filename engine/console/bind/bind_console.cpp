@@ -10,10 +10,12 @@ void RegisterEngineConsole() {
     RegisterEngineCore();
     if (reflect::Registry::Global().Has<LogConsole>()) return;
 
-    // Folded, the console is a small button in a corner; open, the log window.
     Class<LogConsole, Behaviour>("engine.LogConsole")
+        .Doc("The in-game log console: folded, a small button in a corner; open, the log window.")
         .Property("open", &LogConsole::isOpen, &LogConsole::SetOpen)
-        .Method("Toggle", &LogConsole::Toggle);
+        .Doc("Whether the log window shows.")
+        .Method("Toggle", &LogConsole::Toggle)
+        .Doc("Opens it when folded, folds it when open.");
 }
 
 }  // namespace engine::lua

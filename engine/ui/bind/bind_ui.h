@@ -1,4 +1,5 @@
-// The user-interface types as scripts see them (engine.Text, engine.Image, engine.Button, ...).
+// The user-interface types as scripts and scene files see them (engine.Text, engine.Image, engine.Button,
+// engine.RectTransform, ...), with the rendering types they refer to.
 #pragma once
 
 namespace engine::lua {

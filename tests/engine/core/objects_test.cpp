@@ -12,6 +12,17 @@ using enginetest::Recorder;
 namespace {
 struct Plain : Component {};
 struct Other : Behaviour {};
+
+// A guard that, as its object goes, adds a behaviour and a child object to it (as a helper that tweens
+// or waits on the dying object would).
+struct LateAdder : Behaviour {
+    void OnDestroy() override {
+        gameObject()->AddComponent<Recorder>("late");
+        GameObject* child = GameObject::Create("late child");
+        child->transform()->SetParent(transform());
+        child->AddComponent<Recorder>("late child");
+    }
+};
 }  // namespace
 
 TEST(Objects, HandlesReadNullOnceTheObjectIsDestroyedAtFrameEnd) {
@@ -49,6 +60,53 @@ TEST(Objects, DestroyingAComponentKeepsTheObjectAndRunsOnDestroyOnce) {
     EXPECT_FALSE(ref);
     EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
     EXPECT_NE(GameObject::Find("go"), nullptr);
+}
+
+TEST(Objects, WhatAnOnDestroyAddsToTheDyingObjectGoesDownWithIt) {
+    Journal().clear();
+    Engine e;
+    GameObject* go = GameObject::Create("go");
+    go->AddComponent<LateAdder>();
+    e.Step(0.01f);
+    Destroy(go);
+    e.Step(0.01f);
+    // Neither late behaviour stays listed once freed: a later frame would call into freed memory (the
+    // sanitizer build sees it). One that was awoken has its OnDestroy, like any other.
+    auto count = [](const char* what) { return std::count(Journal().begin(), Journal().end(), what); };
+    EXPECT_EQ(count("late.OnDestroy"), count("late.Awake"));
+    EXPECT_EQ(count("late child.OnDestroy"), count("late child.Awake"));
+    EXPECT_EQ(GameObject::Find("go"), nullptr);
+    EXPECT_EQ(GameObject::Find("late child"), nullptr);
+    Journal().clear();
+    e.Step(0.01f);
+    e.Step(0.01f);
+    EXPECT_TRUE(Journal().empty());
+}
+
+TEST(Objects, AnObjectFreedByItsOwnerAfterDestroyIsSkippedAtFrameEnd) {
+    Engine e;
+    auto owned = std::make_unique<Plain>();
+    Destroy(owned.get());
+    owned.reset();  // the owner frees it before the frame ends
+    e.Step(0.01f);  // nothing left to destroy, and nothing read through a freed pointer
+    SUCCEED();
+}
+
+TEST(Objects, ActivationReachesTheWholeSubtreeBeforeAnyAwakeRuns) {
+    Engine e;
+    struct Probe : Behaviour {
+        bool childActiveAtAwake = false;
+        void Awake() override {
+            childActiveAtAwake = transform()->GetChild(0)->gameObject()->activeInHierarchy();
+        }
+    };
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform());
+    auto* probe = parent->AddComponent<Probe>();
+    parent->SetActive(true);
+    EXPECT_TRUE(probe->childActiveAtAwake);
 }
 
 TEST(Objects, GetOrAddAndLookupsByType) {

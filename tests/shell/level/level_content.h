@@ -1,6 +1,6 @@
 // Level tests on the asset catalog: a game folder (a small one written by the test, or the game's own)
 // packed into a scratch folder and opened as the built-in content, with a pump that steps whole frames of
-// one physics step until a condition holds.
+// one physics step until a condition holds. Animators play as they do in the game.
 #pragma once
 
 #include <chrono>
@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "engine/anim/anim_assets.h"
+#include "engine/anim/animation_system.h"
+#include "engine/anim/bind/bind_anim.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
 #include "engine/physics/bind/bind_physics.h"
@@ -48,7 +51,9 @@ protected:
         RegisterShellLevel();
         engine::lua::RegisterEnginePhysics();
         engine::lua::RegisterEngineRender();  // cameras and lights of the scenes
+        engine::lua::RegisterEngineAnim();    // the level objects' animators and the figure's model
         engine::catalog::RegisterMediaTypes();
+        engine::anim::RegisterAnimationTypes();
     }
 
     // Packs `game` and opens it; `preload` keys are loaded and held, so that instantiating them
@@ -84,6 +89,7 @@ protected:
         for (auto& h : held) h.Release();
     }
 
+    engine::AnimationSystem animation;
     testing_catalog::ScratchDir dir;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;
     std::vector<engine::catalog::AsyncOperationHandle> held;

@@ -48,7 +48,7 @@ TEST_F(LevelRenderTest, HeapAndHighlightedPick) {
     ASSERT_NE(g, nullptr);
 
     const std::vector<std::string> shapes = {"Ball", "Box",  "Can",     "Cone", "Mushroom",
-                                             "Pill", "Ring", "Snowman", "Step"};
+                                             "Pill", "Ring", "Snowman", "Step", "Figure"};
     std::vector<std::string> entries;
     for (int i = 0; i < 33; ++i) entries.push_back(shapes[static_cast<std::size_t>(i) % shapes.size()]);
     std::vector<GameObject*> heap;

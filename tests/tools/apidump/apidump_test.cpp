@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,6 +10,8 @@
 #include "engine/core/component.h"
 #include "engine/reflect/registry.h"
 #include "tools/apidump/api_dump.h"
+#include "tools/apidump/api_luals.h"
+#include "tools/apidump/api_markdown.h"
 
 namespace {
 
@@ -17,6 +20,13 @@ using engine::reflect::Self;
 using engine::reflect::VarArgs;
 
 enum class Weather { Sun = 0, Rain = 3 };
+
+struct Radio;
+struct Studio {
+    static void OnAir(std::function<void(const std::string&)>) {}
+    static Radio* Find(std::string) { return nullptr; }
+    static Radio* FindNear(float, float) { return nullptr; }
+};
 
 struct Radio : engine::Component {
     static inline Radio* Instance = nullptr;
@@ -27,8 +37,8 @@ struct Radio : engine::Component {
     float Level() const { return volume; }
 };
 
-TEST(ApiDump, ClassesEnumsAndValueTypesInTheDocumentedFormat) {
-    engine::reflect::Registry r;
+// A small registry with one of each kind of thing a reference shows.
+void Describe(engine::reflect::Registry& r) {
     r.Class<engine::Component>("engine.Component");
     r.Enum<Weather>("game.Weather", {{"Sun", Weather::Sun}, {"Rain", Weather::Rain}});
     r.Class<Radio, engine::Component>("game.Radio")
@@ -50,6 +60,19 @@ TEST(ApiDump, ClassesEnumsAndValueTypesInTheDocumentedFormat) {
         .Operator<Self(Self, Self)>("+")
         .Operator<Self(Self)>("unary -")
         .Operator<std::string(Self)>("tostring");
+    r.NameType<std::function<void(const std::string&)>>("ACTION_STRING");
+    r.Class<Studio>("game.Studio")
+        .Static("OnAir", &Studio::OnAir)
+        .Params({"listener"})
+        .Static("Find", &Studio::Find)
+        .Params({"name"})
+        .Static("Find", &Studio::FindNear)
+        .Params({"x", "y"});
+}
+
+TEST(ApiDump, ClassesEnumsAndValueTypesInTheDocumentedFormat) {
+    engine::reflect::Registry r;
+    Describe(r);
     std::ostringstream out;
     apidump::Dump(r, out);
     EXPECT_EQ(out.str(), R"(class engine.Component
@@ -64,6 +87,11 @@ class game.Radio : engine.Component
   property Radio.level: number [get]
   static field Radio.Instance: Radio [get/set]
 
+class game.Studio
+  static method Studio.OnAir(listener: ACTION_STRING)
+  static method Studio.Find(name: string) -> Radio
+  static method Studio.Find(x: number, y: number) -> Radio
+
 enum game.Weather
   Weather.Sun = 0
   Weather.Rain = 3
@@ -77,6 +105,93 @@ value engine.Point
   operator tostring(Point) -> string
 
 )");
+}
+
+TEST(ApiDump, LuaDefinitionsAnnotateEveryKindOfMember) {
+    engine::reflect::Registry r;
+    Describe(r);
+    std::ostringstream out;
+    apidump::WriteLuaDefinitions(r, out);
+    const std::string text = out.str();
+    const std::string body = text.substr(text.find("engine = {}"));
+    EXPECT_EQ(body, R"(engine = {}
+
+---@class engine.Component
+engine.Component = {}
+
+game = {}
+
+---Plays the news.
+---@class game.Radio : engine.Component
+---@field volume number
+---@field level number (read-only)
+---@field Instance game.Radio
+game.Radio = {}
+
+---Tunes in; returns the channel.
+---@param frequency number
+---@param stereo? boolean Default true.
+---@return integer
+function game.Radio:Tune(frequency, stereo) end
+
+---@param arg1 string
+---@param ... string
+function game.Radio:Say(arg1, ...) end
+
+---@param arg1? game.Weather Default Weather.Rain.
+function game.Radio:Forecast(arg1) end
+
+---@class game.Studio
+game.Studio = {}
+
+---@param listener ACTION_STRING
+function game.Studio.OnAir(listener) end
+
+---@param name string
+---@return game.Radio?
+---@overload fun(x: number, y: number): game.Radio?
+function game.Studio.Find(name) end
+
+---@class engine.Point
+---@field x number
+---@field origin engine.Point
+---@operator add(engine.Point): engine.Point
+---@operator unm: engine.Point
+---@overload fun(x?: number): engine.Point
+engine.Point = {}
+
+---@enum game.Weather
+game.Weather = {
+    Sun = 0,
+    Rain = 3,
+}
+
+---@alias ACTION_STRING fun(arg1: string)
+
+)");
+    EXPECT_EQ(text.rfind("---@meta\n", 0), 0u);
+}
+
+TEST(ApiDump, MarkdownHasASectionAndATableRowPerMember) {
+    engine::reflect::Registry r;
+    Describe(r);
+    std::ostringstream out;
+    apidump::WriteMarkdown(r, out);
+    const std::string text = out.str();
+    for (const char* line : {
+             "- Enumerations: [game.Weather](#gameweather)\n",
+             "### game.Radio\n\nClass, derived from [engine.Component](#enginecomponent) (whose members it has too).\n\n"
+             "Plays the news.\n\n| Member | Kind | Description |\n",
+             "| `radio:Tune(frequency: number, stereo: boolean = true) -> integer` | method | Tunes in; returns the "
+             "channel. |\n",
+             "| `radio.level: number` | property, read-only |  |\n",
+             "| `Radio.Instance: Radio` | static field |  |\n",
+             "| `Studio.Find(x: number, y: number) -> Radio` | static method |  |\n",
+             "| `Weather.Rain` | 3 |\n",
+             "| `engine.Point(x: number = 0) -> Point` | constructor |  |\n",
+             "| `Point.origin: Point` | constant |  |\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 std::string RunApiDump() {
