@@ -81,7 +81,7 @@ private:
     AppOptions options_;
     engine::DriverPreload driver_;  // first: it loads while what follows is made, up to the window
     bool shotWritten_ = false;
-    BootTimeline timeline_;  // the steps before the first frame, then the boot's frames
+    BootTimeline timeline_;       // the steps before the first frame, then the boot's frames
     std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
     BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_

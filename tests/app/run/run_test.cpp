@@ -18,7 +18,7 @@ using namespace voktest;
 TEST_F(Vok, AConfigurationItCannotUseEndsTheRunWithCodeTwoBeforeAWindowOpens) {
     const fs::path bad = dir / "bad.toml";
     std::ofstream(bad) << "[net]\nrequest_timeout_seconds = inf\n";
-    for (const fs::path& config : {bad, dir}) {
+    for (const fs::path& config : {bad, dir.path()}) {
         EXPECT_EQ(Run({"--config", config.string(), "--frames", "5"}), 2) << Output();
         std::string text = Output();
         EXPECT_NE(text.find("vok: " + config.string()), std::string::npos) << text;
@@ -89,9 +89,8 @@ function I_ShotcutDown(n) end
         Start({"--frames", "100000", "--scripts", scripts.string(), "--server",
                server->BaseUrl() + "/vantigo"});
         const std::string mark = c.loops ? "T:looping" : "T:idle";
-        auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (Output().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        testing_support::PumpUntil([&] { return Output().find(mark) != std::string::npos; }, 20s,
+                                   [] { std::this_thread::sleep_for(20ms); });
         ASSERT_NE(Output().find(mark), std::string::npos) << Output();
         std::this_thread::sleep_for(100ms);
         ::kill(pid, c.sig);
