@@ -11,8 +11,8 @@
 
 #include "app/boot_watch.h"
 #include "app/main_loop.h"
-#include "engine/anim/anim_assets.h"
 #include "app/quit_signals.h"
+#include "engine/anim/anim_assets.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
@@ -254,8 +254,7 @@ RunSummary App::Run(const ProcessStart& started) {
     // (the command line).
     BootTimeline before;
     before.Add("process start to main", started.process, started.main);
-    if (!timeline_.empty())
-        before.Add("command line", started.main, timeline_.firstStart());
+    if (!timeline_.empty()) before.Add("command line", started.main, timeline_.firstStart());
 
     LoopOptions loop;
     loop.frames = frames;

@@ -2,12 +2,12 @@
 // is refused with the reason; the cache's atomic writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "engine/catalog/cache_files.h"
 #include "engine/catalog/catalog_file.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine::catalog;
 
@@ -76,10 +76,8 @@ TEST(CatalogFile, RefusesInconsistentCatalogs) {
 // A write of what the file holds already leaves the file alone; anything else replaces it, a text of
 // the same length included.
 TEST(CacheFiles, WriteReplacesOnlyWhatDiffers) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("vok-cache-files-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    const fs::path file = dir / "remote" / "catalog.json";
+    testing_support::TempDir dir("cache-files");
+    const std::filesystem::path file = dir / "remote" / "catalog.json";
     auto inode = [&] {
         struct stat st {};
         return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -97,8 +95,7 @@ TEST(CacheFiles, WriteReplacesOnlyWhatDiffers) {
         WriteFileAtomic(file, next);
         EXPECT_EQ(text(), next);
     }
-    EXPECT_FALSE(fs::exists(dir / "remote" / "catalog.json.tmp"));
-    fs::remove_all(dir);
+    EXPECT_FALSE(std::filesystem::exists(dir / "remote" / "catalog.json.tmp"));
 }
 
 }  // namespace

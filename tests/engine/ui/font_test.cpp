@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/ui/font.h"
+#include "tests/engine/ui/font_check.h"
 
 using namespace engine;
 
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> FontBytes() {
 }
 
 TEST(Font, GlyphsRenderedAheadMatchGlyphsRenderedOnDemand) {
-    if (!std::filesystem::exists(kFontPath)) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(test::DefaultFontInstalled());
     const std::u32string used = U"Loading... Watch an advert";
     // What is prepared: the same text, another order with glyphs never used, and a single glyph.
     const std::u32string prepared[] = {used, U"zyx.tvrW LanoWgid ecaQ%", U"L"};
