@@ -11,8 +11,8 @@
 
 #include "app/boot_watch.h"
 #include "app/main_loop.h"
-#include "engine/anim/anim_assets.h"
 #include "app/quit_signals.h"
+#include "engine/anim/anim_assets.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
@@ -20,9 +20,11 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/window_source.h"
+#include "engine/platform/driver_preload.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/font.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_system.h"
 #include "shell/assets/addressable_url.h"
@@ -54,6 +56,13 @@ fs::path OpenDataFolder(const AppOptions& o) {
     if (ec) engine::log::Warning("cannot make the data folder " + data.string() + ": " + ec.message());
     engine::log::SetFile(data / "vok.log");  // warns and goes on with the console when it cannot
     return data;
+}
+
+// What the window's driver depends on; the window's size and safe area are read when it opens.
+engine::WindowConfig DriverOf(const AppOptions& o) {
+    engine::WindowConfig wc;
+    wc.headless = o.headless;
+    return wc;
 }
 
 AppConfig LoadConfig(const AppOptions& o) {
@@ -92,12 +101,15 @@ std::string Trim(std::string s) {
 
 App::App(const AppOptions& options)
     : options_(options),
+      driver_(DriverOf(options)),
       data_(OpenDataFolder(options)),
       config_(LoadConfig(options)),
       hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
-    timeline_.Add("engine, physics world, HTTP client", coreStart_, BootTimeline::Clock::now());
+    timeline_.Add("engine, physics world, HTTP client", coreStart_, coreEnd_);
+    timeline_.Add("data folder and configuration", coreEnd_, BootTimeline::Clock::now());
+    timeline_.Time("settings store and font", [this] { OpenSettings(); });
     timeline_.Time("window and GL", [this] { OpenWindow(); });
-    timeline_.Time("audio and settings store", [this] { OpenSound(); });
+    timeline_.Time("audio", [this] { OpenSound(); });
     timeline_.Time("catalog", [this] { OpenContent(); });
     timeline_.Time("host", [this] { StartHost(); });
     timeline_.Time("start scene", [this] { Boot(); });
@@ -141,12 +153,17 @@ void App::OpenWindow() {
     Script::EscapeKeyDown = [] { return engine::Input::GetKeyDown(27); };
 }
 
+void App::OpenSettings() {
+    prefs_ = engine::Prefs::OpenInFolder(data_);
+    // The texts of the start scene are drawn in it; it needs no window, so it is read meanwhile.
+    engine::Font::Default();
+}
+
 void App::OpenSound() {
     // A headless run is a machine's run: nobody listens, and CI machines often have no sound device.
     audio_ = std::make_unique<engine::AudioDevice>(options_.headless ? engine::AudioDevice::Options::Silent()
                                                                      : engine::AudioDevice::Options());
     core_.engine().AddSubsystem(audio_.get());
-    prefs_ = engine::Prefs::OpenInFolder(data_);
     // Writes a locked or full file could not take are retried from its frame hook.
     core_.engine().AddSubsystem(prefs_.get());
 }
@@ -234,11 +251,10 @@ RunSummary App::Run(const ProcessStart& started) {
     engine::log::Info(std::string("running ") + (options_.headless ? "headless" : "in a window") +
                       (frames ? ", " + std::to_string(frames) + " frames" : ""));
     // Before the first frame: what happened before main, and between main and the first timed step
-    // (the command line, the data folder, the configuration).
+    // (the command line).
     BootTimeline before;
     before.Add("process start to main", started.process, started.main);
-    if (!timeline_.empty())
-        before.Add("command line and configuration", started.main, timeline_.firstStart());
+    if (!timeline_.empty()) before.Add("command line", started.main, timeline_.firstStart());
 
     LoopOptions loop;
     loop.frames = frames;
