@@ -38,6 +38,7 @@ void LuaScriptMgr::Startup(const std::string& entryFileName) {
     chunk += "APP_VERSION = '" + GameConst::DefaultAppVersion + "',\n";
     chunk += "}\n";
     DoString(chunk, "chunk");
+    MarkScriptBaseline();
     DoString("require '" + entryFileName + "'", "ScriptManager");
 }
 
@@ -51,6 +52,10 @@ void LuaScriptMgr::Update() {
 
 std::string LuaScriptMgr::Traceback() {
     return luaEnv->Traceback();
+}
+
+void LuaScriptMgr::SeedRandom(std::uint32_t seed) {
+    DoString("math.randomseed(" + std::to_string(seed) + ")", "seed");
 }
 
 ACTION LuaScriptMgr::GetFunction(const std::string& funcName) {
