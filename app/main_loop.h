@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace engine {
 class Engine;
@@ -20,6 +21,11 @@ struct LoopOptions {
     // between frames, and each step of the boot waits for a frame to be taken further. Pacing
     // resumes, one period after the last unpaced frame, once it no longer holds.
     std::function<bool()> unpacedWhile;
+    // A recorded run's frame times (a replay): when set, the frames run one after another with these
+    // times instead of the clock's, unpaced, and the loop ends when it gives none.
+    std::function<std::optional<float>()> frameTime;
+    // Told each frame's time right before the frame runs (a recording writes it down).
+    std::function<void(float dt)> beforeStep;
 };
 
 // Returns the number of frames run.

@@ -29,6 +29,10 @@ struct RunSummary {
     int uiDrawCalls = 0;  // of those, the user interface's
     std::string signal;        // "SIGINT" or "SIGTERM" when one ended the run
     std::string startupError;  // what the loading screen said was wrong when the run ended; "" if nothing
+    std::string digest;        // of the state the run ended in (recorded and replayed runs)
+    std::string recording;     // the file a recorded run was written to
+    std::string replay;        // how a replay ended, compared with its recording
+    bool replayMatches = false;
 };
 
 // One "name: value" line each, in a fixed order; the boot's split follows its time, indented.
