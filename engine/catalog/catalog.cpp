@@ -416,4 +416,8 @@ void AssetCatalog::WaitForWork(std::chrono::milliseconds max) {
     impl_->queue.Wait(max, [this] { return impl_->assets.HasReads(); });
 }
 
+bool AssetCatalog::WaitIdle(std::chrono::milliseconds max) {
+    return impl_->queue.WaitIdle(max);
+}
+
 }  // namespace engine::catalog
