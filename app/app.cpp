@@ -168,7 +168,6 @@ void App::OpenContent() {
     RemoteContent::AddressableURL::RegisterProperty();
     std::string contentBase =
         !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
-    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
     engine::catalog::CatalogOptions co;
     co.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
                                                      : config_.String("content.builtin_dir", "");
@@ -178,6 +177,8 @@ void App::OpenContent() {
                                                              "{RemoteContent.AddressableURL.URL}");
     co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
                                                     : config_.String("content.catalog_public_key", "");
+    if (session_) session_->Content(contentBase, co.remoteLoadPath, co.publicKey);
+    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
     co.cacheDir = session_ ? session_->ContentCache() : data_ / "content-cache";
     // Remote content is downloaded into the cache. Without a folder that takes files no download
     // could be kept, and the boot says so rather than wait for content that cannot arrive.
@@ -206,13 +207,17 @@ void App::Boot() {
     StartSceneOptions scene;
     scene.listDevicesInfo = config_.String("devices.fake.device_info", "{\"gameVoice\":\"true\"}");
     scene.accessKey = config_.String("devices.fake.access_key", "");
+    const NetSettings defaults;
+    std::string testServer =
+        !options_.server.empty() ? options_.server : config_.String("net.test_base_url", defaults.testBaseUrl);
+    std::string productionServer = config_.String("net.production_base_url", defaults.productionBaseUrl);
+    if (session_) session_->Boot(testServer, productionServer, scene.listDevicesInfo);
     BootSettings& s = core_.BuildBoot(scene).settings;
     s.hostMode = hostMode_;
     s.fake.presetAccessKey = scene.accessKey;
     s.fake.advertCode = config_.String("devices.fake.advert_code", s.fake.advertCode);
-    s.net.testBaseUrl =
-        !options_.server.empty() ? options_.server : config_.String("net.test_base_url", s.net.testBaseUrl);
-    s.net.productionBaseUrl = config_.String("net.production_base_url", s.net.productionBaseUrl);
+    s.net.testBaseUrl = testServer;
+    s.net.productionBaseUrl = productionServer;
     s.net.serverPublicKey = config_.String("net.server_public_key", s.net.serverPublicKey);
     s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
     s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);

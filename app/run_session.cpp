@@ -12,9 +12,11 @@
 #include "app/state_digest.h"
 #include "app/summary.h"
 #include "app/tape_http.h"
+#include "engine/catalog/catalog.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
+#include "engine/json/json.h"
 #include "engine/input/scripted_source.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
@@ -53,6 +55,20 @@ void WriteIfAny(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+// The device listing as the recording keeps it: an access key in it stays out.
+std::string WithoutAccessKey(const std::string& listing) {
+    try {
+        const engine::json::Value all = engine::json::Value::Parse(listing);
+        if (!all.IsObject()) return listing;
+        engine::json::Value kept = engine::json::Value::Object();
+        for (const auto& [key, value] : all.members())
+            if (key != "accessKey") kept.Set(key, value);
+        return kept.Write();
+    } catch (const std::exception&) {
+        return "";  // what cannot be read cannot be told free of the key
+    }
 }
 
 fs::path ScratchFolder() {
@@ -139,10 +155,39 @@ std::unique_ptr<engine::InputSource> RunSession::Input(engine::Window& window,
     return std::make_unique<InputRecorder>(std::move(windowSource), *writer_);
 }
 
+void RunSession::Content(std::string& base, std::string& remoteLoadPath, std::string& catalogKey) {
+    if (!replay_) return writer_->Content({base, remoteLoadPath, catalogKey});
+    if (!replay_->content) return;
+    base = replay_->content->base;
+    remoteLoadPath = replay_->content->remoteLoadPath;
+    catalogKey = replay_->content->catalogKey;
+}
+
+void RunSession::Boot(std::string& testServer, std::string& productionServer, std::string& devices) {
+    if (!replay_) return writer_->Boot({testServer, productionServer, WithoutAccessKey(devices)});
+    if (!replay_->boot) return;
+    testServer = replay_->boot->testServer;
+    productionServer = replay_->boot->productionServer;
+    devices = replay_->boot->devices;
+}
+
+namespace {
+
+// Work of the content's workers ends at no particular frame: waiting for it before each frame makes it
+// end in the same frame in a recording and in its replay.
+void SettleContent() {
+    if (auto* catalog = engine::catalog::AssetCatalog::Current();
+        catalog && !catalog->WaitIdle(std::chrono::seconds(30)))
+        engine::log::Warning("the content's work did not end within 30 s; the replay may differ");
+}
+
+}  // namespace
+
 void RunSession::Loop(LoopOptions& loop) {
     if (replay_) {
         loop.frameTime = [this]() -> std::optional<float> {
             if (frames_ >= replay_->frameTimes.size()) return std::nullopt;
+            SettleContent();
             const std::uint64_t frame = ++frames_;
             if (auto it = replay_->input.find(frame); it != replay_->input.end()) replayed_ = it->second;
             if (replayInput_) replayInput_->Push(replayed_);
@@ -150,7 +195,10 @@ void RunSession::Loop(LoopOptions& loop) {
         };
         return;
     }
-    loop.beforeStep = [this](float dt) { writer_->Frame(++frames_, dt); };
+    loop.beforeStep = [this](float dt) {
+        SettleContent();
+        writer_->Frame(++frames_, dt);
+    };
     auto inner = std::move(loop.stopWhen);
     loop.stopWhen = [this, inner] {
         writer_->Flush();

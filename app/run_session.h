@@ -58,6 +58,11 @@ public:
     // drawable size, which the replay's screen takes.
     std::unique_ptr<engine::InputSource> Input(engine::Window& window,
                                                std::unique_ptr<engine::InputSource> windowSource);
+    // The run's content (the content server's base address, the catalog's remote path and public key):
+    // written down, or replaced by the recording's.
+    void Content(std::string& base, std::string& remoteLoadPath, std::string& catalogKey);
+    // The game servers' base addresses and the simulated host's device listing, the same way.
+    void Boot(std::string& testServer, std::string& productionServer, std::string& devices);
     // The frame times: written down before each frame, or played back one after another.
     void Loop(LoopOptions& loop);
     // After the last frame: a recording writes the digest down, a replay compares its own with it.

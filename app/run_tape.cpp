@@ -148,6 +148,26 @@ void Writer::Screen(const std::string& size) {
     Line(o.Write());
 }
 
+void Writer::Content(const run_tape::Content& c) {
+    Value o = Value::Object();
+    o.Set("base", c.base);
+    o.Set("remote_load_path", c.remoteLoadPath);
+    o.Set("catalog_key", c.catalogKey);
+    Value line = Value::Object();
+    line.Set("content", std::move(o));
+    Line(line.Write());
+}
+
+void Writer::Boot(const run_tape::Boot& b) {
+    Value o = Value::Object();
+    o.Set("test_server", b.testServer);
+    o.Set("production_server", b.productionServer);
+    o.Set("devices", b.devices);
+    Value line = Value::Object();
+    line.Set("boot", std::move(o));
+    Line(line.Write());
+}
+
 void Writer::Frame(std::uint64_t frame, float dt) {
     Value o = Value::Object();
     o.Set("frame", static_cast<std::int64_t>(frame));
@@ -253,6 +273,10 @@ Tape Tape::Read(const std::filesystem::path& file) {
                 r.resumed = o.Find("resumed") && o.Find("resumed")->AsBool();
                 r.error = S(o, "error");
                 tape.answers.push_back(std::move(a));
+            } else if (const Value* c = o.Find("content")) {
+                tape.content = run_tape::Content{S(*c, "base"), S(*c, "remote_load_path"), S(*c, "catalog_key")};
+            } else if (const Value* b = o.Find("boot")) {
+                tape.boot = run_tape::Boot{S(*b, "test_server"), S(*b, "production_server"), S(*b, "devices")};
             } else if (o.Find("screen")) {
                 tape.header.window = S(o, "screen");
             } else if (o.Find("end")) {

@@ -34,6 +34,19 @@ struct Header {
     std::vector<std::uint8_t> settingsWal;
 };
 
+// Where the run's content and servers were, so that a replay asks for what its recording asked for,
+// and the simulated host's device listing. Keys here are public ones; the access key stays out.
+struct Content {
+    std::string base;
+    std::string remoteLoadPath;
+    std::string catalogKey;
+};
+struct Boot {
+    std::string testServer;
+    std::string productionServer;
+    std::string devices;
+};
+
 struct Request {
     std::uint64_t frame = 0;
     std::uint64_t number = 0;  // 1 for the run's first request, and so on
@@ -50,6 +63,8 @@ struct Answer {
 
 struct Tape {
     Header header;
+    std::optional<run_tape::Content> content;
+    std::optional<run_tape::Boot> boot;
     std::vector<float> frameTimes;                  // frame n's time at [n - 1]
     std::map<std::uint64_t, engine::RawInput> input;  // by frame, from the frame it changed in
     std::vector<Request> requests;
@@ -67,6 +82,8 @@ public:
 
     // The screen's size when it is not the one the header says (a window on a dense display).
     void Screen(const std::string& size);
+    void Content(const run_tape::Content& content);
+    void Boot(const run_tape::Boot& boot);
     void Frame(std::uint64_t frame, float dt);
     // Written only when it differs from the input last written.
     void Input(std::uint64_t frame, const engine::RawInput& input);
