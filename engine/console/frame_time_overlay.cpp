@@ -54,7 +54,7 @@ void FrameTimeOverlay::SetVisible(bool visible) {
 }
 
 void FrameTimeOverlay::Poll() {
-    // Only the frames it was shown for: the first split it may take is the frame after it was shown.
+    // Each frame takes the one before, which has ended; nothing is counted while it is hidden.
     const Engine* e = Engine::Current();
     if (visible_ && e && e->time().frameCount > 1) stats_.Add(frame_timing::LastFrame());
 }
