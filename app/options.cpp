@@ -28,13 +28,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--catalog-key-file", o.catalogKeyFile, "file holding the content catalog's public key");
     cli.add_option("--builtin-content", o.builtinContent, "folder of the content shipped with the app");
     std::vector<std::string> profiles;
-    std::string profileHelp = "a phone's window size, safe area and touch:";
-    for (const PhoneProfile& p : PhoneProfiles()) {
-        profiles.emplace_back(p.name);
-        profileHelp += " " + std::string(p.name) + " (" + std::string(p.shape) + ");";
-    }
-    profileHelp.back() = '.';
-    cli.add_option("--profile", o.profile, profileHelp)->check(CLI::IsMember(profiles));
+    for (const PhoneProfile& p : PhoneProfiles()) profiles.emplace_back(p.name);
+    cli.add_option("--profile", o.profile,
+                   "emulate a phone's screen: its window size, safe area and touch (the README has each shape)")
+        ->check(CLI::IsMember(profiles));
     auto* record = cli.add_option("--record", o.record,
                                   "write the run's pointer input, frame times, random seed and server "
                                   "answers to this file, for --replay (a bug report's attachment)");

@@ -9,7 +9,6 @@
 
 struct PhoneProfile {
     std::string_view name;
-    std::string_view shape;  // for --help and the README
     int width;
     int height;
     // Pixels, y from the bottom edge, as --safe-area takes them.
