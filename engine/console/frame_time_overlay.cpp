@@ -46,6 +46,8 @@ void FrameTimeOverlay::SetVisible(bool visible) {
     visible_ = visible;
     if (visible && !panel_) {
         stats_.Clear();  // a fresh reading, not what the frames before the overlay showed
+        const Engine* e = Engine::Current();
+        shownAt_ = e ? e->time().frameCount : 0;
         panel_ = imgui_layer::AddPanel(10, [this] { Draw(); });
     } else if (!visible && panel_) {
         imgui_layer::RemovePanel(panel_);
@@ -54,9 +56,9 @@ void FrameTimeOverlay::SetVisible(bool visible) {
 }
 
 void FrameTimeOverlay::Poll() {
-    // Each frame takes the one before, which has ended; nothing is counted while it is hidden.
+    // Each frame takes the one before, which has ended: the frames from the one after it was shown.
     const Engine* e = Engine::Current();
-    if (visible_ && e && e->time().frameCount > 1) stats_.Add(frame_timing::LastFrame());
+    if (visible_ && e && e->time().frameCount > shownAt_ + 1) stats_.Add(frame_timing::LastFrame());
 }
 
 void FrameTimeOverlay::Draw() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "engine/core/frame_timing.h"
@@ -54,6 +55,7 @@ private:
 
     FrameTimeStats stats_;
     bool visible_ = false;
+    std::uint64_t shownAt_ = 0;  // the engine's frame count when it was shown
     int panel_ = 0;
 };
 

@@ -210,7 +210,7 @@ end
         longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     const engine::FrameTimeStats& stats = overlay.stats();
-    ASSERT_EQ(stats.Count(), 12u);
+    ASSERT_EQ(stats.Count(), 11u);  // each frame counts the one before: those after it was shown
     const engine::frame_timing::Split average = stats.Average();
     const engine::frame_timing::Split worst = stats.Worst();
     using engine::frame_timing::Part;
