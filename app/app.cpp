@@ -208,8 +208,9 @@ void App::Boot() {
     scene.listDevicesInfo = config_.String("devices.fake.device_info", "{\"gameVoice\":\"true\"}");
     scene.accessKey = config_.String("devices.fake.access_key", "");
     const NetSettings defaults;
-    std::string testServer =
-        !options_.server.empty() ? options_.server : config_.String("net.test_base_url", defaults.testBaseUrl);
+    std::string testServer = !options_.server.empty()
+                                 ? options_.server
+                                 : config_.String("net.test_base_url", defaults.testBaseUrl);
     std::string productionServer = config_.String("net.production_base_url", defaults.productionBaseUrl);
     if (session_) session_->Boot(testServer, productionServer, scene.listDevicesInfo);
     BootSettings& s = core_.BuildBoot(scene).settings;

@@ -30,7 +30,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     std::vector<std::string> profiles;
     for (const PhoneProfile& p : PhoneProfiles()) profiles.emplace_back(p.name);
     cli.add_option("--profile", o.profile,
-                   "emulate a phone's screen: its window size, safe area and touch (the README has each shape)")
+                   "emulate a phone's screen: its window size, safe area and touch (shapes: the README)")
         ->check(CLI::IsMember(profiles));
     auto* record = cli.add_option("--record", o.record,
                                   "write the run's pointer input, frame times, random seed and server "

@@ -16,8 +16,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
-#include "engine/json/json.h"
 #include "engine/input/scripted_source.h"
+#include "engine/json/json.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 
@@ -90,7 +90,8 @@ std::unique_ptr<RunSession> RunSession::For(AppOptions& o) {
     if (o.record.empty() && o.replay.empty()) return nullptr;
     if (o.host == "jvm")
         throw std::runtime_error(
-            "--record and --replay run with the simulated host: the desktop test host answers on its own time");
+            "--record and --replay run with the simulated host: the desktop test host answers on its own "
+            "time");
     o.host = "fake";
     std::unique_ptr<RunSession> s(new RunSession);
     if (!o.replay.empty()) {

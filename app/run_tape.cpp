@@ -1,6 +1,8 @@
 #include "app/run_tape.h"
 
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/crypto/crypto.h"
 #include "engine/json/json.h"
@@ -106,6 +108,15 @@ engine::RawInput InputOf(const Value& o) {
     return in;
 }
 
+// {"kind": {"name": "value", ...}} as one line's text.
+std::string Strings(const char* kind, std::initializer_list<std::pair<const char*, std::string>> fields) {
+    Value o = Value::Object();
+    for (const auto& [name, value] : fields) o.Set(name, value);
+    Value line = Value::Object();
+    line.Set(kind, std::move(o));
+    return line.Write();
+}
+
 std::uint64_t U(const Value& o, const char* key) {
     const Value* v = o.Find(key);
     return v ? v->AsUint64() : 0;
@@ -149,23 +160,14 @@ void Writer::Screen(const std::string& size) {
 }
 
 void Writer::Content(const run_tape::Content& c) {
-    Value o = Value::Object();
-    o.Set("base", c.base);
-    o.Set("remote_load_path", c.remoteLoadPath);
-    o.Set("catalog_key", c.catalogKey);
-    Value line = Value::Object();
-    line.Set("content", std::move(o));
-    Line(line.Write());
+    Line(Strings("content",
+                 {{"base", c.base}, {"remote_load_path", c.remoteLoadPath}, {"catalog_key", c.catalogKey}}));
 }
 
 void Writer::Boot(const run_tape::Boot& b) {
-    Value o = Value::Object();
-    o.Set("test_server", b.testServer);
-    o.Set("production_server", b.productionServer);
-    o.Set("devices", b.devices);
-    Value line = Value::Object();
-    line.Set("boot", std::move(o));
-    Line(line.Write());
+    Line(Strings(
+        "boot",
+        {{"test_server", b.testServer}, {"production_server", b.productionServer}, {"devices", b.devices}}));
 }
 
 void Writer::Frame(std::uint64_t frame, float dt) {
@@ -274,9 +276,11 @@ Tape Tape::Read(const std::filesystem::path& file) {
                 r.error = S(o, "error");
                 tape.answers.push_back(std::move(a));
             } else if (const Value* c = o.Find("content")) {
-                tape.content = run_tape::Content{S(*c, "base"), S(*c, "remote_load_path"), S(*c, "catalog_key")};
+                tape.content =
+                    run_tape::Content{S(*c, "base"), S(*c, "remote_load_path"), S(*c, "catalog_key")};
             } else if (const Value* b = o.Find("boot")) {
-                tape.boot = run_tape::Boot{S(*b, "test_server"), S(*b, "production_server"), S(*b, "devices")};
+                tape.boot =
+                    run_tape::Boot{S(*b, "test_server"), S(*b, "production_server"), S(*b, "devices")};
             } else if (o.Find("screen")) {
                 tape.header.window = S(o, "screen");
             } else if (o.Find("end")) {

@@ -65,7 +65,7 @@ struct Tape {
     Header header;
     std::optional<run_tape::Content> content;
     std::optional<run_tape::Boot> boot;
-    std::vector<float> frameTimes;                  // frame n's time at [n - 1]
+    std::vector<float> frameTimes;                    // frame n's time at [n - 1]
     std::map<std::uint64_t, engine::RawInput> input;  // by frame, from the frame it changed in
     std::vector<Request> requests;
     std::vector<Answer> answers;  // in the order they were handed over

@@ -101,7 +101,8 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
                                                    engine::catalog::ObjectTree::Kind::Scene);
     Launcher* launcher = nullptr;
     e.LoadScene(tree->name(), engine::LoadSceneMode::Single, [&](engine::Scene& scene) {
-        for (engine::GameObject* go : tree->Build(&scene, nullptr, engine::reflect::Registry::Global(), NoAsset))
+        for (engine::GameObject* go :
+             tree->Build(&scene, nullptr, engine::reflect::Registry::Global(), NoAsset))
             if (!launcher) launcher = go->GetComponent<Launcher>();
     });
     if (!launcher || !launcher->LocalNetData)

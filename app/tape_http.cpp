@@ -59,8 +59,8 @@ bool HttpReplayer::Started(engine::http::RequestId id, const engine::http::Reque
     if (it == requests_.end())
         Diverged("request " + std::to_string(number) + " (" + asked + ") was not made in the recording");
     else if (it->method + " " + it->url != asked)
-        Diverged("request " + std::to_string(number) + " is " + asked + ", the recording's was " + it->method +
-                 " " + it->url);
+        Diverged("request " + std::to_string(number) + " is " + asked + ", the recording's was " +
+                 it->method + " " + it->url);
     else if (it->frame != Frame())
         Diverged("request " + std::to_string(number) + " was made in frame " + std::to_string(Frame()) +
                  ", in the recording in frame " + std::to_string(it->frame));

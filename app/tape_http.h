@@ -46,9 +46,9 @@ private:
 
     std::vector<run_tape::Request> requests_;
     std::vector<run_tape::Answer> answers_;
-    std::size_t nextAnswer_ = 0;                  // answers before it have been handed over
-    std::map<std::uint64_t, Started_> started_;   // by request number, until answered
-    std::vector<std::uint64_t> cancelled_;        // numbers whose answers go nowhere
+    std::size_t nextAnswer_ = 0;                 // answers before it have been handed over
+    std::map<std::uint64_t, Started_> started_;  // by request number, until answered
+    std::vector<std::uint64_t> cancelled_;       // numbers whose answers go nowhere
     std::uint64_t count_ = 0;
     bool diverged_ = false;
 };

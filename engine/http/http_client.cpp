@@ -206,7 +206,8 @@ void HttpClient::Poll() {
         if (it == pending_.end()) continue;  // cancelled after it finished
         Completion done = std::move(it->second);
         pending_.erase(it);
-        if (interceptor_) Guarded("HTTP interceptor", [&] { interceptor_->Completing(item.id, item.response); });
+        if (interceptor_)
+            Guarded("HTTP interceptor", [&] { interceptor_->Completing(item.id, item.response); });
         if (done) Guarded("HttpClient completion", [&] { done(item.response); });
     }
 }

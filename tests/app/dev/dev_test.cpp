@@ -71,7 +71,8 @@ protected:
         boot->e.AddSubsystem(input.get());
         boot->e.AddSubsystem(&overlay);
         reload = std::make_unique<ScriptReload>(ScriptReload::Options{folder.string(), 0ms, {}});
-        tools = std::make_unique<DevTools>(boot->e, &overlay, reload.get(), [this] { return boot->launcher; });
+        tools =
+            std::make_unique<DevTools>(boot->e, &overlay, reload.get(), [this] { return boot->launcher; });
         boot->e.AddSubsystem(tools.get());
     }
     void TearDown() override {
@@ -207,7 +208,9 @@ end
     for (int i = 0; i < 12; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         boot->e.Step(1.0f / 60.0f);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     const engine::FrameTimeStats& stats = overlay.stats();
     ASSERT_EQ(stats.Count(), 11u);  // each frame counts the one before: those after it was shown
@@ -215,8 +218,9 @@ end
     const engine::frame_timing::Split worst = stats.Worst();
     using engine::frame_timing::Part;
     EXPECT_GE(average[Part::Scripts], 3.0);
-    EXPECT_NEAR(average[Part::Scripts] + average[Part::Shell] + average[Part::Physics] + average[Part::Rendering],
-                average.Total(), 1e-9);
+    EXPECT_NEAR(
+        average[Part::Scripts] + average[Part::Shell] + average[Part::Physics] + average[Part::Rendering],
+        average.Total(), 1e-9);
     EXPECT_GT(average[Part::Shell], 0.0);
     EXPECT_LE(worst.Total(), longest);
     EXPECT_GE(worst.Total(), average.Total());

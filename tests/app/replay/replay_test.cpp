@@ -189,7 +189,8 @@ TEST_F(ReplayTest, TheDemoGameRecordedAgainstTheServerReplaysWithoutItToTheSameS
     EXPECT_EQ(replayed.digest, recorded.digest);
     EXPECT_EQ(reward, rewardSeen);
     EXPECT_EQ(replayed.frames, recorded.frames);
-    EXPECT_FALSE(log.Contains(engine::log::Level::Warning, "replay:")) << ::testing::PrintToString(log.Texts());
+    EXPECT_FALSE(log.Contains(engine::log::Level::Warning, "replay:"))
+        << ::testing::PrintToString(log.Texts());
 
     // Without the presses the run goes elsewhere, and the replay says so.
     std::stringstream kept;
@@ -197,7 +198,8 @@ TEST_F(ReplayTest, TheDemoGameRecordedAgainstTheServerReplaysWithoutItToTheSameS
         std::ifstream in(tape);
         std::string line;
         while (std::getline(in, line))
-            if (line.find("\"input\"") == std::string::npos || line.find("\"down\":[true") == std::string::npos)
+            if (line.find("\"input\"") == std::string::npos ||
+                line.find("\"down\":[true") == std::string::npos)
                 kept << line << "\n";
     }
     const fs::path pressless = dir / "pressless.rec";
