@@ -73,7 +73,9 @@ void FrameTimeOverlay::Draw() {
     char line[96];
     std::snprintf(line, sizeof line, "frame %5.2f ms  worst %5.2f ms", average.Total(), worst.Total());
     ImGui::TextUnformatted(line);
-    ImGui::ProgressBar(static_cast<float>(average.Total() / kBudgetMs), ImVec2(220, 0), "of 10.8 ms");
+    char budget[32];
+    std::snprintf(budget, sizeof budget, "of %.1f ms", kBudgetMs);
+    ImGui::ProgressBar(static_cast<float>(average.Total() / kBudgetMs), ImVec2(220, 0), budget);
     for (std::size_t i = 0; i < frame_timing::kParts; ++i) {
         std::snprintf(line, sizeof line, "%-9s %5.2f ms  (worst frame %5.2f)",
                       frame_timing::PartName(static_cast<Part>(i)), average.ms[i], worst.ms[i]);
