@@ -116,7 +116,6 @@ std::unique_ptr<RunSession> RunSession::For(AppOptions& o) {
 }
 
 RunSession::~RunSession() {
-    if (client_) client_->SetInterceptor(nullptr);
     std::error_code ec;
     if (!scratch_.empty()) fs::remove_all(scratch_, ec);
 }
@@ -140,7 +139,6 @@ void RunSession::Start(const fs::path& data, engine::Engine& e, engine::http::Ht
         engine::log::Info("recording the run into " + recordFile_ + ", seed " + std::to_string(header_.seed));
     }
     e.random().Seed(header_.seed);
-    client_ = &http;
     http.SetInterceptor(http_.get());
 }
 

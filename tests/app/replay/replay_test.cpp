@@ -43,15 +43,15 @@ fs::path Scratch(const std::string& what) {
 // the windowless core, a headless screen with the user interface, the input, the simulated host and the
 // demo scripts from a folder.
 struct GameRun {
+    std::unique_ptr<RunSession> session;  // outlives the run, as the app's does
     AppCore core;
     engine::test::HeadlessScreen screen;
     std::unique_ptr<engine::Input> input;
-    std::unique_ptr<RunSession> session;
     Launcher* launcher = nullptr;
     engine::ScriptedInputSource* pointer = nullptr;  // the test's hand, recorded; null in a replay
 
-    GameRun(AppOptions& options, const fs::path& scripts, const std::string& server) {
-        session = RunSession::For(options);
+    GameRun(AppOptions& options, const fs::path& scripts, const std::string& server)
+        : session(RunSession::For(options)) {
         fs::create_directories(options.data);
         session->Start(options.data, core.engine(), core.http());
         screen.Open(core.engine(), 432, 936);
@@ -79,7 +79,6 @@ struct GameRun {
     ~GameRun() {
         core.Shutdown();
         core.engine().RemoveSubsystem(input.get());
-        session.reset();
         screen.Close();
     }
 
