@@ -59,6 +59,13 @@ public:
     // its split count from the process's start.
     RunSummary Run(const ProcessStart& started);
 
+    // For a run that steps the frames itself instead of Run (the script tests).
+    engine::Engine& engine() { return core_.engine(); }
+    engine::http::HttpClient& http() { return core_.http(); }
+    Launcher& launcher() { return *core_.boot(); }
+    engine::catalog::AssetCatalog* catalog() { return catalog_.get(); }
+    engine::Input& input() { return *input_; }
+
 private:
     void OpenWindow();
     void OpenSound();
@@ -74,7 +81,7 @@ private:
     AppConfig config_;
     HostMode hostMode_ = HostMode::Fake;
     bool shotWritten_ = false;
-    BootTimeline timeline_;  // the steps before the first frame, then the boot's frames
+    BootTimeline timeline_;       // the steps before the first frame, then the boot's frames
     std::string startupFailure_;  // why the boot cannot work at all, in the player's words
 
     BootTimeline::Clock::time_point coreStart_ = BootTimeline::Clock::now();  // just before core_

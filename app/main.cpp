@@ -9,6 +9,7 @@
 #include "app/process_start.h"
 #include "app/quit_signals.h"
 #include "app/run_session.h"
+#include "app/script_tests.h"
 #include "app/summary.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (auto exitCode = ParseOptions(argc, argv, options)) return *exitCode;
     quit_signals::Install();
     try {
+        if (!options.test.empty()) return RunScriptTests(options, std::cout);
         // Outlives the run: a replay's scratch folder holds the run's settings store until it has closed.
         std::unique_ptr<RunSession> session = RunSession::For(options);
         RunSummary summary;

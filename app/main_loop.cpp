@@ -37,10 +37,14 @@ std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
             continue;
         }
         next += std::chrono::duration_cast<clock::duration>(period);
-        if (next > after)
-            std::this_thread::sleep_until(next);
-        else
+        if (next > after) {
+            if (o.sleepUntil)
+                o.sleepUntil(next);
+            else
+                std::this_thread::sleep_until(next);
+        } else {
             next = after;  // running late: don't try to catch up
+        }
     }
     return n;
 }

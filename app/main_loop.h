@@ -2,6 +2,7 @@
 // clamped so that a stall (a debugger, a slow disk) does not turn into a burst of physics steps.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,8 @@ struct LoopOptions {
     // between frames, and each step of the boot waits for a frame to be taken further. Pacing
     // resumes, one period after the last unpaced frame, once it no longer holds.
     std::function<bool()> unpacedWhile;
+    // How the loop waits for the next frame's start; the thread's sleep unless a test watches the waits.
+    std::function<void(std::chrono::steady_clock::time_point)> sleepUntil;
     // A recorded run's frame times (a replay): when set, the frames run one after another with these
     // times instead of the clock's, unpaced, and the loop ends when it gives none.
     std::function<std::optional<float>()> frameTime;

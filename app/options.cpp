@@ -46,6 +46,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_flag("--quit-on-takeover", o.quitOnTakeover,
                  "stop right after the scripts take over and print the boot time from the process's "
                  "start, with its split (for measurements)");
+    cli.add_option("--test", o.test,
+                   "run the Lua tests (files named *_test.lua) of this folder or file in the booted game, "
+                   "headless, and print \"N passed, N failed\"; exit code 0 when none failed");
+    cli.add_option("--test-filter", o.testFilter, "with --test: only tests whose file or name contains this")
+        ->needs("--test");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -61,6 +66,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     }
     // A replay is a machine's run: no window, and as many frames as the recording has.
     if (!o.replay.empty()) o.headless = true;
+    // The tests drive the frames themselves, and nobody watches them.
+    if (!o.test.empty()) o.headless = true;
     // A headless run has nobody to close its window, so it stops by itself unless asked otherwise.
     if (o.headless && o.frames == 0 && o.screenshot.empty() && o.replay.empty()) o.frames = 600;
     return std::nullopt;

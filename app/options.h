@@ -21,6 +21,8 @@ struct AppOptions {
     std::string record;          // write the run's input, frame times, seed and server answers here
     std::string replay;          // play a recording back, headless
     std::optional<std::uint32_t> seed;  // the random seed; empty: a new one each run
+    std::string test;            // run the Lua tests of this folder (or file) instead of the game
+    std::string testFilter;      // with `test`: only the tests whose file or name contains this
     std::uint64_t frames = 0;    // 0: until closed (headless runs default to 600)
     bool headless = false;
     bool touch = false;

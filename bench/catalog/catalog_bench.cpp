@@ -1,12 +1,23 @@
-// Loading 500 text assets under one label from a local bundle, against reading the same 500 files with
-// plain file reads in the same run; and instantiating prefabs of five components each.
+// Loading 500 text assets under one label from a local bundle, each against the same work done straight
+// on libzip in the same run:
+//   warm  - the catalog read and the bundle checked and opened before timing, against reading the 500
+//           entries from an archive libzip holds open;
+//   cold  - a new catalog each time: reading its catalog file, checking the bundle's size and SHA-256,
+//           opening it and reading the 500 entries, against reading and parsing the same catalog file,
+//           hashing the bundle with OpenSSL, opening it with libzip and reading the entries.
+// Plain reads of the 500 source files are kept as a reference for a layout without bundles. Times are
+// wall-clock times, since the catalog reads on its workers. Also: instantiating prefabs of five
+// components each.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_file.h"
 #include "engine/core/engine.h"
 #include "engine/reflect/registry.h"
 #include "tools/pack/pack.h"
@@ -82,22 +93,78 @@ void Pump(engine::Engine& e, AssetCatalog& c, const AsyncOperationHandle& h) {
     }
 }
 
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The texts' bundle as the catalog lists it, and the names of its entries.
+struct TextBundle {
+    fs::path file;
+    std::string sha256;
+    std::vector<std::string> entries;
+};
+
+TextBundle Texts() {
+    auto& content = Shared();
+    auto catalog = ParseCatalog(ReadAll(content.root / "out" / kCatalogFileName), "bench");
+    TextBundle t;
+    for (auto& b : catalog.bundles)
+        if (b.name.rfind("texts", 0) == 0) {
+            t.file = content.root / "out" / b.name;
+            t.sha256 = b.sha256;
+        }
+    for (auto& a : catalog.assets)
+        if (a.type == "text") t.entries.push_back(a.entry);
+    return t;
+}
+
+// Reads every entry by name as the catalog's bundles do: stat, open by index, one read.
+std::size_t ReadEntries(zip_t* z, const std::vector<std::string>& entries) {
+    std::size_t total = 0;
+    std::vector<std::uint8_t> buf;
+    for (auto& name : entries) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(z, name.c_str(), 0, &st) != 0) return 0;
+        zip_file_t* f = zip_fopen_index(z, st.index, 0);
+        if (!f) return 0;
+        buf.resize(static_cast<std::size_t>(st.size));
+        zip_int64_t n = zip_fread(f, buf.data(), buf.size());
+        zip_fclose(f);
+        if (n < 0) return 0;
+        total += static_cast<std::size_t>(n);
+    }
+    return total;
+}
+
 void BM_PlainFileReads(benchmark::State& state) {
     auto& content = Shared();
     std::vector<fs::path> files;
     for (auto& e : fs::directory_iterator(content.root / "game/texts")) files.push_back(e.path());
     for (auto _ : state) {
         std::size_t total = 0;
-        for (auto& p : files) {
-            std::ifstream in(p, std::ios::binary);
-            std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            total += s.size();
-        }
+        for (auto& p : files) total += ReadAll(p).size();
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
 }
-BENCHMARK(BM_PlainFileReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFileReads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibzipOpenArchiveReads(benchmark::State& state) {
+    auto texts = Texts();
+    int err = 0;
+    zip_t* z = zip_open(texts.file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) return state.SkipWithError("cannot open the bundle");
+    for (auto _ : state) {
+        std::size_t total = ReadEntries(z, texts.entries);
+        if (total == 0) state.SkipWithError("an entry could not be read");
+        benchmark::DoNotOptimize(total);
+    }
+    zip_discard(z);
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_LibzipOpenArchiveReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CatalogLabelLoad(benchmark::State& state) {
     auto& content = Shared();
@@ -107,6 +174,11 @@ void BM_CatalogLabelLoad(benchmark::State& state) {
     AssetCatalog catalog(o);
     auto init = catalog.InitializeAsync();
     Pump(engine, catalog, init);
+    // One load before timing checks and opens the bundle, as the libzip side opens its archive first.
+    auto warm = catalog.LoadAssetsAsync({"bench"}, nullptr);
+    Pump(engine, catalog, warm);
+    warm.Release();
+    catalog.UnloadUnusedAssets();
     for (auto _ : state) {
         std::size_t n = 0;
         auto h = catalog.LoadAssetsAsync({"bench"}, [&](engine::Object*) { ++n; });
@@ -119,7 +191,56 @@ void BM_CatalogLabelLoad(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
 }
-BENCHMARK(BM_CatalogLabelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogLabelLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibzipColdOpenCheckRead(benchmark::State& state) {
+    auto& content = Shared();
+    auto texts = Texts();
+    for (auto _ : state) {
+        auto catalog = ParseCatalog(ReadAll(content.root / "out" / kCatalogFileName), "bench");
+        benchmark::DoNotOptimize(catalog);
+        std::string bytes = ReadAll(texts.file);
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
+        static const char* hex = "0123456789abcdef";
+        std::string got;
+        for (unsigned int i = 0; i < len; ++i) {
+            got += hex[digest[i] >> 4];
+            got += hex[digest[i] & 15];
+        }
+        if (got != texts.sha256) state.SkipWithError("the bundle fails its check");
+        int err = 0;
+        zip_t* z = zip_open(texts.file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+        if (!z) return state.SkipWithError("cannot open the bundle");
+        std::size_t total = ReadEntries(z, texts.entries);
+        zip_discard(z);
+        if (total == 0) state.SkipWithError("an entry could not be read");
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_LibzipColdOpenCheckRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CatalogLabelLoadCold(benchmark::State& state) {
+    auto& content = Shared();
+    engine::Engine engine;
+    CatalogOptions o;
+    o.builtinDir = content.root / "out";
+    for (auto _ : state) {
+        auto catalog = std::make_unique<AssetCatalog>(o);
+        std::size_t n = 0;
+        auto h = catalog->LoadAssetsAsync({"bench"}, [&](engine::Object*) { ++n; });
+        Pump(engine, *catalog, h);
+        if (n != kTexts) state.SkipWithError("not every asset arrived");
+        state.PauseTiming();
+        h.Release();
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_CatalogLabelLoadCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InstantiatePrefab100(benchmark::State& state) {
     auto& content = Shared();

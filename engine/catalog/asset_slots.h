@@ -31,6 +31,11 @@ public:
     // Add of the same address replaces the earlier one.
     void Add(const AssetInfo& info, std::string bundleKey);
     bool Has(const std::string& address) const { return slots_.count(address) > 0; }
+    // Loading or loaded: replacing it would drop what waits for it or holds it.
+    bool InUse(const std::string& address) const {
+        auto it = slots_.find(address);
+        return it != slots_.end() && (it->second.state == Slot::Loading || it->second.state == Slot::Ready);
+    }
     const AssetInfo& info(const std::string& address) const { return slots_.at(address).info; }
 
     // Calls `done` on the main thread once the asset is loaded (true) or has failed (false, with
@@ -80,7 +85,7 @@ private:
     CatalogQueue& queue_;
     BundleStore& bundles_;
     std::map<std::string, Slot> slots_;
-    std::map<std::string, std::vector<std::string>> reads_;  // bundle key -> addresses ready to read
+    std::map<std::string, std::vector<std::string>> reads_;       // bundle key -> addresses ready to read
     std::map<std::uint64_t, std::vector<std::string>> holdings_;  // operation id -> addresses it holds
     // Gone with the slots: a release arriving later gives back nothing.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -39,6 +39,10 @@ struct AssetCatalog::Impl {
     Operations ops;
     ResourceLocator locator;
     std::shared_ptr<detail::OpState> initOp;
+    // Every address in the order the catalogs first listed it, for the locator.
+    std::vector<std::string> addressOrder;
+    bool builtinAdded = false;
+    bool remoteInUse = false;
 
     Impl(CatalogOptions& opt)
         : o(opt),
@@ -49,21 +53,29 @@ struct AssetCatalog::Impl {
           bundles(queue, http, opt.downloadTimeout),
           assets(queue, bundles),
           sources(queue, http, opt),
-          ops(queue, [this] { StartInit(); }) {}
+          ops(queue, [this] { StartInit(false); }) {}
 
     // Nothing runs once the catalog goes: no worker, no answer of its own client.
     ~Impl() {
         queue.Stop();
+        bundles.StopDownloads();
         ownHttp.reset();
     }
 
-    void StartInit() {
+    // `again`: a later reading, after one that ended without a remote catalog. Operations started
+    // meanwhile wait for it as they wait for the first.
+    void StartInit(bool again) {
         initOp = ops.New("initialise");
-        sources.Read([this](CatalogSet set) { Ready(std::move(set)); });
+        if (again) ops.Reopen();
+        sources.Read([this, again](CatalogSet set) { Ready(std::move(set), again); });
     }
 
-    void Ready(CatalogSet set) {
-        std::vector<std::string> order;
+    bool CanRetryInit() const {
+        return ops.initialised() && initOp && initOp->status == AsyncStatus::Failed &&
+               !o.remoteLoadPath.empty() && http && !remoteInUse;
+    }
+
+    void Ready(CatalogSet set, bool again) {
         auto add = [&](const CatalogFile& c, bool remote) {
             for (auto& b : c.bundles) {
                 if (remote)
@@ -72,26 +84,26 @@ struct AssetCatalog::Impl {
                     bundles.AddBuiltin(b, o.builtinDir);
             }
             for (auto& a : c.assets) {
-                if (!assets.Has(a.address)) order.push_back(a.address);
+                // What this run has loaded stays as it is; the catalog's newer entry is for the next run.
+                if (again && assets.InUse(a.address)) {
+                    log::Warning("catalog: " + a.address +
+                                 " is in use; the remote catalog's entry for it waits for "
+                                 "the next start");
+                    continue;
+                }
+                if (!assets.Has(a.address)) addressOrder.push_back(a.address);
                 // Remote content replaces built-in content.
                 assets.Add(a, a.bundle.empty() ? std::string() : BundleStore::Key(a.bundle, remote));
             }
         };
-        if (set.builtin) add(*set.builtin, false);
+        if (set.builtin && !builtinAdded) add(*set.builtin, false);
+        builtinAdded = builtinAdded || set.builtin.has_value();
         if (set.remote) add(*set.remote, true);
-        if (set.remote && o.cacheDir.empty()) log::Warning("catalog: no cache folder; remote bundles cannot be kept");
-        std::set<std::string> seen;
-        for (auto& addr : order) {
-            locator.addresses_.insert(addr);
-            locator.keys_.push_back(addr);
-            seen.insert(addr);
-        }
-        for (auto& addr : order)
-            for (auto& l : assets.info(addr).labels) {
-                locator.labels_[l].push_back(addr);
-                if (seen.insert(l).second) locator.keys_.push_back(l);
-            }
-        const bool ok = set.error.empty() && (set.builtin || set.remote);
+        remoteInUse = set.remote.has_value();
+        if (set.remote && o.cacheDir.empty())
+            log::Warning("catalog: no cache folder; remote bundles cannot be kept");
+        BuildLocator();
+        const bool ok = set.error.empty() && (builtinAdded || remoteInUse);
         std::string why = set.error.empty() ? "no catalog" : set.error;
         // Nothing is loaded before the leftovers are gone: the sweep would take a download's file
         // from under it.
@@ -99,6 +111,21 @@ struct AssetCatalog::Impl {
             ops.Finish(initOp, ok, why);
             ops.Initialised();
         });
+    }
+
+    void BuildLocator() {
+        locator = ResourceLocator();
+        std::set<std::string> seen;
+        for (auto& addr : addressOrder) {
+            locator.addresses_.insert(addr);
+            locator.keys_.push_back(addr);
+            seen.insert(addr);
+        }
+        for (auto& addr : addressOrder)
+            for (auto& l : assets.info(addr).labels) {
+                locator.labels_[l].push_back(addr);
+                if (seen.insert(l).second) locator.keys_.push_back(l);
+            }
     }
 
     std::vector<std::string> Merge(const std::vector<std::string>& keys, MergeMode mode) const {
@@ -144,6 +171,18 @@ AssetCatalog::~AssetCatalog() {
 
 AssetCatalog* AssetCatalog::Current() {
     return SingleInstance<AssetCatalog>::Current();
+}
+
+bool AssetCatalog::CanRetryInitialize() const {
+    return impl_->CanRetryInit();
+}
+
+AsyncOperationHandle AssetCatalog::RetryInitializeAsync() {
+    if (impl_->CanRetryInit()) {
+        log::Info("catalog: reading the remote catalog again");
+        impl_->StartInit(true);
+    }
+    return InitializeAsync();
 }
 
 AsyncOperationHandle AssetCatalog::InitializeAsync() {
@@ -230,8 +269,8 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
             // they name it weakly: a handle dropped without a release must not keep itself alive.
             std::weak_ptr<detail::OpState> weakOp = op;
             auto activate = [this, weakOp, asset, mode]() -> std::string {
-                auto op = weakOp.lock();
-                if (!op) return "the operation is gone";
+                auto live = weakOp.lock();
+                if (!live) return "the operation is gone";
                 Engine* engine = Engine::Current();
                 if (!engine) return "no engine";
                 Scene* made = nullptr;
@@ -244,14 +283,14 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
                     if (made) engine->UnloadScene(made);
                     return e.what();
                 }
-                op->scene = made;
-                op->sceneHandle = made->handle();
-                auto prev = std::move(op->onRelease);
-                op->onRelease = [weakOp, prev] {
+                live->scene = made;
+                live->sceneHandle = made->handle();
+                auto prev = std::move(live->onRelease);
+                live->onRelease = [weakOp, prev] {
                     if (prev) prev();
-                    auto op = weakOp.lock();
-                    if (!op) return;
-                    AsyncOperationHandle h(op);
+                    auto held = weakOp.lock();
+                    if (!held) return;
+                    AsyncOperationHandle h(held);
                     h.state()->released = false;  // read the scene through the usual check
                     Scene* s = h.SceneResult();
                     h.state()->released = true;
@@ -293,11 +332,12 @@ AsyncOperationHandle AssetCatalog::InstantiateAsync(const std::string& key, cons
             auto asset = std::static_pointer_cast<ObjectTreeAsset>(impl_->assets.Loaded(address));
             GameObject* go = nullptr;
             try {
-                auto roots = asset->tree().Build(nullptr, parentRef.Get(), impl_->types, impl_->assets.Lookup(),
-                                                 [&](const std::vector<GameObject*>& r) {
-                                                     r[0]->transform()->SetPosition(position);
-                                                     r[0]->transform()->SetRotation(rotation);
-                                                 });
+                auto roots =
+                    asset->tree().Build(nullptr, parentRef.Get(), impl_->types, impl_->assets.Lookup(),
+                                        [&](const std::vector<GameObject*>& r) {
+                                            r[0]->transform()->SetPosition(position);
+                                            r[0]->transform()->SetRotation(rotation);
+                                        });
                 go = roots.at(0);
             } catch (const std::exception& e) {
                 return impl_->ops.Finish(op, false, e.what());
@@ -340,7 +380,8 @@ AsyncOperationHandle AssetCatalog::GetDownloadSizeAsync(const std::vector<std::s
         auto needed = impl_->RemoteBundles(impl_->Merge(keys, MergeMode::Union));
         std::vector<std::pair<fs::path, std::uint64_t>> files;
         for (auto& k : needed)
-            if (!impl_->bundles.IsReady(k)) files.emplace_back(impl_->bundles.file(k), impl_->bundles.info(k).size);
+            if (!impl_->bundles.IsReady(k))
+                files.emplace_back(impl_->bundles.file(k), impl_->bundles.info(k).size);
         impl_->queue.Work(
             [this, op, files] {
                 std::int64_t total = 0;
@@ -403,17 +444,20 @@ void AssetCatalog::Poll() {
 }
 
 void AssetCatalog::WaitForWork(std::chrono::milliseconds max) {
+    auto ready = [this] { return impl_->assets.HasReads(); };
     if (impl_->http && impl_->http->Active() > 0) {
         // Network and workers both may wake us; wait on the network in short slices.
         auto until = std::chrono::steady_clock::now() + max;
-        while (std::chrono::steady_clock::now() < until) {
-            if (impl_->queue.HasPosted()) return;
-            impl_->http->Wait(std::chrono::milliseconds(5));
-            if (impl_->ownHttp) return;
+        for (;;) {
+            if (impl_->queue.HasPosted() || ready()) return;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            // An answer that is in waits for the next Poll, whoever polls the client.
+            if (impl_->http->Wait(std::min(left, std::chrono::milliseconds(5)))) return;
         }
-        return;
     }
-    impl_->queue.Wait(max, [this] { return impl_->assets.HasReads(); });
+    impl_->queue.Wait(max, ready);
 }
 
 bool AssetCatalog::WaitIdle(std::chrono::milliseconds max) {

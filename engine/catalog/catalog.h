@@ -9,7 +9,8 @@
 // Trust: a bundle is used only after its size and SHA-256 match the catalog; the remote catalog only after
 // its Ed25519 signature checks against the configured public key. Downloaded bundles are cached by hash
 // under cacheDir and appear there only through a rename after the check, so an interrupted download never
-// leaves a file that looks complete, and cached bundles serve offline runs.
+// leaves a file that looks complete, and cached bundles serve offline runs. A download takes no more than
+// the catalog's size for its bundle, and one cut short goes on from where it stopped at the next try.
 #pragma once
 
 #include <chrono>
@@ -95,6 +96,13 @@ public:
     // Reads the catalogs (once; each call gets a handle of its own to that work). Fails when the remote
     // catalog could not be used; the locator then holds the built-in content and the last good remote one.
     AsyncOperationHandle InitializeAsync();
+    // After an initialisation that failed and left the run without any remote catalog (the content
+    // server could not be reached, or its catalog was refused, and none was cached), reads the catalogs
+    // again, so that the run need not start over to get its content. Operations started meanwhile wait
+    // for it; assets already loaded stay as they are. Otherwise the same as InitializeAsync.
+    AsyncOperationHandle RetryInitializeAsync();
+    // Whether RetryInitializeAsync would read the remote catalog again.
+    bool CanRetryInitialize() const;
     // Null until initialisation has finished.
     const ResourceLocator* locator() const;
 

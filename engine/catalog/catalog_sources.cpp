@@ -96,7 +96,11 @@ void CatalogSources::Remote(std::shared_ptr<CatalogSet> set, std::function<void(
         set->error = "remote catalog " + base + std::string(kCatalogFileName) + " could not be fetched";
         return done(std::move(*set));
     }
-    auto answers = std::make_shared<std::pair<std::optional<std::string>, std::optional<std::string>>>();
+    struct Answers {
+        std::optional<std::string> json, sig;
+        std::string why;  // why one of them did not come
+    };
+    auto answers = std::make_shared<Answers>();
     auto pending = std::make_shared<int>(2);
     std::weak_ptr<int> alive = life_;
     auto check = [this, set, done, answers, pending, alive] {
@@ -108,18 +112,18 @@ void CatalogSources::Remote(std::shared_ptr<CatalogSet> set, std::function<void(
         queue_.Work(
             [this, set, answers, key, cache, source, finish] {
                 std::string error;
-                if (answers->first && answers->second) {
+                if (answers->json && answers->sig) {
                     try {
-                        set->remote = VerifyRemote(*answers->first, *answers->second, key, source);
+                        set->remote = VerifyRemote(*answers->json, *answers->sig, key, source);
                         if (!cache.empty()) {
-                            WriteFileAtomic(cache / "remote" / kSignatureFileName, *answers->second);
-                            WriteFileAtomic(cache / "remote" / kCatalogFileName, *answers->first);
+                            WriteFileAtomic(cache / "remote" / kSignatureFileName, *answers->sig);
+                            WriteFileAtomic(cache / "remote" / kCatalogFileName, *answers->json);
                         }
                     } catch (const std::exception& e) {
                         error = e.what();
                     }
                 } else {
-                    error = source + " could not be fetched";
+                    error = source + " could not be fetched: " + answers->why;
                 }
                 if (!set->remote && !cache.empty()) {
                     // Offline, or a catalog that was refused: the last one that passed its check still holds.
@@ -142,17 +146,22 @@ void CatalogSources::Remote(std::shared_ptr<CatalogSet> set, std::function<void(
                 finish();
             });
     };
-    auto fetch = [&](std::string url, bool first) {
+    auto fetch = [&](std::string name, bool isCatalog) {
         http::Request r;
-        r.url = std::move(url);
+        r.url = base + name;
         r.timeout = o_.downloadTimeout;
-        http_->Send(std::move(r), [answers, first, check](const http::Response& res) {
-            if (res.result == http::Result::Success) (first ? answers->first : answers->second) = res.text;
+        r.maxBodyBytes = isCatalog ? kMaxRemoteCatalogBytes : kMaxRemoteSignatureBytes;
+        http_->Send(std::move(r), [answers, isCatalog, name, check](const http::Response& res) {
+            if (res.result == http::Result::Success) {
+                (isCatalog ? answers->json : answers->sig) = res.text;
+            } else if (answers->why.empty()) {
+                answers->why = name + ": " + (res.error.empty() ? http::ResultName(res.result) : res.error);
+            }
             check();
         });
     };
-    fetch(base + std::string(kCatalogFileName), true);
-    fetch(base + std::string(kSignatureFileName), false);
+    fetch(std::string(kCatalogFileName), true);
+    fetch(std::string(kSignatureFileName), false);
 }
 
 }  // namespace engine::catalog

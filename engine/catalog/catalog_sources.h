@@ -3,6 +3,7 @@
 // that an offline run (or one whose download was refused) still has the last one that passed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,12 @@ class HttpClient;
 namespace engine::catalog {
 
 class CatalogQueue;
+
+// The most an answer for the remote catalog, and for its signature, may take; past it the transfer stops
+// and the remote catalog is not used. A catalog entry takes about 200 bytes, so the first leaves room for
+// some 40,000 assets; a signature is 88 characters of Base64.
+inline constexpr std::uint64_t kMaxRemoteCatalogBytes = std::uint64_t{8} << 20;
+inline constexpr std::uint64_t kMaxRemoteSignatureBytes = std::uint64_t{4} << 10;
 
 struct CatalogSet {
     std::optional<CatalogFile> builtin;

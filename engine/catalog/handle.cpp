@@ -32,6 +32,15 @@ void AsyncOperationHandle::Completed(CompletionCallback cb) const {
     s_->callbacks.push_back(std::move(cb));
 }
 
+void AsyncOperationHandle::Finally(std::function<void()> fn) const {
+    if (!fn || !s_) return;
+    if (s_->done) {
+        Guarded("catalog (" + s_->what + ")", fn);
+        return;
+    }
+    s_->finally.push_back(std::move(fn));
+}
+
 void AsyncOperationHandle::ActivateScene() const {
     if (!IsValid() || !s_->activate) return;
     auto fn = std::move(s_->activate);

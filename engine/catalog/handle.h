@@ -40,6 +40,8 @@ struct OpState {
     std::int64_t size = 0;
     float progress = 0;
     std::vector<CompletionCallback> callbacks;
+    // Run when the operation ends, released first or not (see Finally).
+    std::vector<std::function<void()>> finally;
     // Gives back what the operation holds (asset references, the instance); run once, on release.
     std::function<void()> onRelease;
     // Scene loads made with activation off: puts the scene in place.
@@ -76,6 +78,10 @@ public:
     // Runs `cb` on the main thread when the operation has finished, successfully or not: at once when it
     // already has. Nothing runs for a handle that was released first.
     void Completed(CompletionCallback cb) const;
+    // Runs `fn` on the main thread when the operation has ended, whatever its outcome and whether or not
+    // its handle was released before (at once when it has ended already), after its completion
+    // callbacks. For bookkeeping that must not hang on what the holders of the handle do with it.
+    void Finally(std::function<void()> fn) const;
     // Scene loads started with activation off: puts the loaded scene in place (once).
     void ActivateScene() const;
 

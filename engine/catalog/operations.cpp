@@ -24,16 +24,19 @@ void Operations::Finish(const std::shared_ptr<detail::OpState>& op, bool ok, con
     op->status = ok ? AsyncStatus::Succeeded : AsyncStatus::Failed;
     op->error = error;
     if (!ok && logIt) log::Error("catalog: " + op->what + " failed: " + error);
+    auto finally = std::move(op->finally);
+    op->finally.clear();
     if (op->released) {
         if (auto fn = std::move(op->onRelease)) fn();
         op->onRelease = nullptr;
-        return;
+    } else {
+        auto callbacks = std::move(op->callbacks);
+        op->callbacks.clear();
+        AsyncOperationHandle h(op);
+        for (auto& cb : callbacks)
+            if (!op->released) Guarded("catalog completion (" + op->what + ")", [&] { cb(h); });
     }
-    auto callbacks = std::move(op->callbacks);
-    op->callbacks.clear();
-    AsyncOperationHandle h(op);
-    for (auto& cb : callbacks)
-        if (!op->released) Guarded("catalog completion (" + op->what + ")", [&] { cb(h); });
+    for (auto& fn : finally) Guarded("catalog (" + op->what + ")", fn);
 }
 
 void Operations::WhenInitialised(std::function<void()> fn) {
@@ -41,10 +44,14 @@ void Operations::WhenInitialised(std::function<void()> fn) {
         initStarted_ = true;
         startInit_();
     }
-    if (initialised_)
-        queue_.Post(std::move(fn));
-    else
-        initWaiters_.push_back(std::move(fn));
+    if (!initialised_) return initWaiters_.push_back(std::move(fn));
+    // Reading the catalogs again may begin before this runs; then it waits for that.
+    queue_.Post([this, fn = std::move(fn)]() mutable {
+        if (initialised_)
+            fn();
+        else
+            initWaiters_.push_back(std::move(fn));
+    });
 }
 
 void Operations::Initialised() {

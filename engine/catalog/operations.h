@@ -23,7 +23,8 @@ public:
 
     std::shared_ptr<detail::OpState> New(std::string what);
     // Finishes `op` once: its status and error, then its completion callbacks (unless it was released
-    // first, which gives back what it holds instead). A failure is logged unless `logIt` is off.
+    // first, which gives back what it holds instead), then what waits for its end whatever happened
+    // (Finally). A failure is logged unless `logIt` is off.
     void Finish(const std::shared_ptr<detail::OpState>& op, bool ok, const std::string& error = {},
                 bool logIt = true);
 
@@ -31,10 +32,14 @@ public:
     void WhenInitialised(std::function<void()> fn);
     // The catalogs are read: runs every operation that waited.
     void Initialised();
+    // The catalogs are being read again: operations wait for Initialised once more.
+    void Reopen() { initialised_ = false; }
     bool initialised() const { return initialised_; }
 
     // Instances of tracked instantiations, by the instance's id.
-    void Track(std::uint64_t instance, const std::shared_ptr<detail::OpState>& op) { instances_[instance] = op; }
+    void Track(std::uint64_t instance, const std::shared_ptr<detail::OpState>& op) {
+        instances_[instance] = op;
+    }
     // The operation that made `instance`, or null; forgets an instance whose operation is gone.
     std::shared_ptr<detail::OpState> TrackedBy(std::uint64_t instance);
     // Forgets the instance (its operation is released); a no-op once the operations are gone.

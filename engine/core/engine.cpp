@@ -53,8 +53,10 @@ void Engine::Shutdown() {
     coroutines_.clear();
     // By index: an OnDestroy may make new objects, which then go down with the rest.
     for (std::size_t i = 0; i < scenes_.size(); ++i)
-        for (std::size_t j = 0; j < scenes_[i]->roots_.size(); ++j) CallOnDestroyTree(scenes_[i]->roots_[j].get());
-    for (std::size_t j = 0; j < persistent_->roots_.size(); ++j) CallOnDestroyTree(persistent_->roots_[j].get());
+        for (std::size_t j = 0; j < scenes_[i]->roots_.size(); ++j)
+            CallOnDestroyTree(scenes_[i]->roots_[j].get());
+    for (std::size_t j = 0; j < persistent_->roots_.size(); ++j)
+        CallOnDestroyTree(persistent_->roots_[j].get());
     behaviours_.clear();
     nullBehaviours_ = 0;
     unstarted_ = 0;

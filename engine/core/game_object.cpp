@@ -99,17 +99,33 @@ void GameObject::SetActive(bool on) {
 }
 
 void GameObject::RefreshActive(bool parentActive) {
-    bool now = parentActive && activeSelf_;
+    // The whole subtree takes its new state before any component hears of it, so that an Awake or
+    // OnEnable of a parent already sees its children as active (a measurement over the children's
+    // renderers, say).
+    std::vector<std::pair<GameObject*, bool>> changed;
+    CollectActiveChanges(parentActive, changed);
+    Engine* e = Engine::Current();
+    if (!e) return;
+    std::vector<Ref<GameObject>> alive;
+    alive.reserve(changed.size());
+    for (auto& c : changed) alive.emplace_back(c.first);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        GameObject* go = alive[i].Get();
+        // Gone, or switched again by an earlier callback (which told the engine itself).
+        if (!go || go->activeInHierarchy_ != changed[i].second) continue;
+        if (changed[i].second)
+            e->OnObjectActivated(go);
+        else
+            e->OnObjectDeactivated(go);
+    }
+}
+
+void GameObject::CollectActiveChanges(bool parentActive, std::vector<std::pair<GameObject*, bool>>& changed) {
+    const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    Engine* e = Engine::Current();
-    if (e) {
-        if (now)
-            e->OnObjectActivated(this);
-        else
-            e->OnObjectDeactivated(this);
-    }
-    for (auto& child : transform_->children()) child->RefreshActive(now);
+    changed.emplace_back(this, now);
+    for (auto& child : transform_->children()) child->CollectActiveChanges(now, changed);
 }
 
 void GameObject::SetSceneRecursive(Scene* s) {

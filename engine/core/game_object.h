@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -79,6 +80,9 @@ private:
 
     Component* Attach(std::unique_ptr<Component> c);
     void RefreshActive(bool parentActive);
+    // Sets activeInHierarchy for this object and the part of its subtree whose state follows, noting each
+    // object that changed (in tree order, with its new state).
+    void CollectActiveChanges(bool parentActive, std::vector<std::pair<GameObject*, bool>>& changed);
     void SetSceneRecursive(Scene* s);
     // Removes the component from the list (the engine does it at the end of the frame).
     void RemoveComponent(Component* c);

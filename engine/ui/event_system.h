@@ -32,7 +32,7 @@ struct PointerState {
 PointerState PointerFromRawInput(const RawInput& input);
 
 struct PointerEventData {
-    explicit PointerEventData(EventSystem* eventSystem = nullptr) : eventSystem(eventSystem) {}
+    explicit PointerEventData(EventSystem* system = nullptr) : eventSystem(system) {}
     EventSystem* eventSystem;
     Vector2 position{0, 0};
 };

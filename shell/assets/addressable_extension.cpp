@@ -1,6 +1,7 @@
 #include "shell/assets/addressable_extension.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/catalog/catalog.h"
 #include "engine/core/game_object.h"
@@ -19,14 +20,40 @@ AssetCatalog* Catalog(const char* what) {
     return c;
 }
 
-void Count() {
-    if (ShellServices* s = ShellServices::Current()) ++s->AssetLoads().addressTask;
-}
-
 }  // namespace
 
-void AddressableExtension::Uncount() {
-    if (ShellServices* s = ShellServices::Current()) --s->AssetLoads().addressTask;
+std::uint64_t AddressableExtension::Count() {
+    ShellServices* s = ShellServices::Current();
+    if (!s) return 0;
+    ++s->AssetLoads().addressTask;
+    return s->Serial();
+}
+
+void AddressableExtension::Uncount(std::uint64_t owner) {
+    // The boot that counted it may be gone by now; its count went with it.
+    if (ShellServices* s = ShellServices::Current(); s && s->Serial() == owner) --s->AssetLoads().addressTask;
+}
+
+// The count comes down when the operation completes, whatever its caller does with the handle: a caller
+// that releases it first gets no callbacks, as with every other of the catalog's handles, but the
+// operation's end still uncounts it and runs the preload step.
+void AddressableExtension::Counted(const AsyncOperationHandle& h, std::uint64_t owner,
+                                   std::function<void(const AsyncOperationHandle&)> callerPart) {
+    auto counted = std::make_shared<bool>(true);
+    auto uncount = [owner, counted] {
+        if (!*counted) return false;
+        *counted = false;
+        Uncount(owner);
+        return true;
+    };
+    h.Completed([uncount, callerPart = std::move(callerPart)](AsyncOperationHandle done) {
+        if (!uncount()) return;
+        if (callerPart) callerPart(done);
+        _PreloadObject();
+    });
+    h.Finally([uncount] {
+        if (uncount()) _PreloadObject();
+    });
 }
 
 AsyncOperationHandle AddressableExtension::LoadScene(const std::string& key, ACTION onCompleted,
@@ -34,25 +61,18 @@ AsyncOperationHandle AddressableExtension::LoadScene(const std::string& key, ACT
                                                      int priority) {
     AssetCatalog* c = Catalog("LoadScene");
     if (!c) return {};
-    Count();
+    std::uint64_t owner = Count();
     auto h = c->LoadSceneAsync(key, loadMode, activateOnLoad, priority);
-    h.Completed([onCompleted](AsyncOperationHandle) {
-        Uncount();
-        InvokeIfSet(onCompleted);
-        _PreloadObject();
-    });
+    Counted(h, owner, [onCompleted](const AsyncOperationHandle&) { InvokeIfSet(onCompleted); });
     return h;
 }
 
 AsyncOperationHandle AddressableExtension::LoadObject(const std::string& key, ACTION_ENGINEOBJECT callback) {
     AssetCatalog* c = Catalog("LoadObject");
     if (!c) return {};
-    Count();
+    std::uint64_t owner = Count();
     auto h = c->LoadAssetsAsync({key}, [callback](engine::Object* asset) { InvokeIfSet(callback, asset); });
-    h.Completed([](AsyncOperationHandle) {
-        Uncount();
-        _PreloadObject();
-    });
+    Counted(h, owner, nullptr);
     return h;
 }
 
@@ -62,13 +82,9 @@ AsyncOperationHandle AddressableExtension::InstantiateObject(const std::string& 
                                                              engine::Transform* parent, bool trackHandle) {
     AssetCatalog* c = Catalog("InstantiateObject");
     if (!c) return {};
-    Count();
+    std::uint64_t owner = Count();
     auto h = c->InstantiateAsync(key, position, rotation, parent, trackHandle);
-    h.Completed([callback](AsyncOperationHandle done) {
-        Uncount();
-        InvokeIfSet(callback, done.Result());
-        _PreloadObject();
-    });
+    Counted(h, owner, [callback](const AsyncOperationHandle& done) { InvokeIfSet(callback, done.Result()); });
     return h;
 }
 
@@ -109,15 +125,15 @@ void AddressableExtension::_PreloadObject() {
     h.Completed([owner = s->Serial()](AsyncOperationHandle) {
         if (preloadFor_ == owner) preloadFor_ = 0;
         // The boot that asked may be gone by now; its keys went with it.
-        ShellServices* s = ShellServices::Current();
-        if (!s || s->Serial() != owner) return;
-        AssetLoadState l = s->AssetLoads();
-        if (!l.preloadQueue.empty()) {
-            l.curKey = l.preloadQueue.top();
-            l.preloadQueue.pop();
+        ShellServices* services = ShellServices::Current();
+        if (!services || services->Serial() != owner) return;
+        AssetLoadState loads = services->AssetLoads();
+        if (!loads.preloadQueue.empty()) {
+            loads.curKey = loads.preloadQueue.top();
+            loads.preloadQueue.pop();
             _PreloadObject();
         } else {
-            l.curKey.clear();
+            loads.curKey.clear();
         }
     });
 }
@@ -127,14 +143,14 @@ void AddressableExtension::Download() {
     if (!c) return;
     auto init = c->InitializeAsync();
     init.Completed([init](AsyncOperationHandle) {
-        AssetCatalog* c = AssetCatalog::Current();
-        const auto* locator = c ? c->locator() : nullptr;
+        AssetCatalog* current = AssetCatalog::Current();
+        const auto* locator = current ? current->locator() : nullptr;
         if (!locator) {
             init.Release();
             return;
         }
         auto keys = locator->Keys();
-        auto size = c->GetDownloadSizeAsync(keys);
+        auto size = current->GetDownloadSizeAsync(keys);
         init.Release();
         size.Completed([size, keys](AsyncOperationHandle) {
             std::int64_t bytes = size.Status() == AsyncStatus::Succeeded ? size.DownloadSize() : 0;
@@ -145,8 +161,9 @@ void AddressableExtension::Download() {
                 char mb[32];
                 std::snprintf(mb, sizeof mb, "%.2f", static_cast<double>(bytes) / (1024.0 * 1024.0));
                 engine::log::Info(std::string("Download size: ") + mb + "MB");
-                if (AssetCatalog* c = AssetCatalog::Current()) {
-                    auto dl = c->DownloadDependenciesAsync(keys, engine::catalog::MergeMode::Union, false);
+                if (AssetCatalog* latest = AssetCatalog::Current()) {
+                    auto dl =
+                        latest->DownloadDependenciesAsync(keys, engine::catalog::MergeMode::Union, false);
                     dl.Completed([dl](AsyncOperationHandle) {
                         engine::log::Info("Download: finished");
                         dl.Release();

@@ -1,10 +1,12 @@
 // AddressableExtension: the scripts' way into the asset catalog. Foreground operations (scene loads,
 // loads by key or label, instantiations) are counted on the boot component's addressTask; background
 // preloads run one key at a time, and only while no foreground operation is running, so a preload never
-// delays what the player waits for.
+// delays what the player waits for. A foreground operation is uncounted when it completes, also when its
+// caller released the handle before that (the caller's callbacks then do not run).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/catalog/handle.h"
@@ -38,6 +40,10 @@ public:
 
 private:
     static void _PreloadObject();
-    static void Uncount();
+    // Counts one foreground operation on the current services; the serial of those services (0: none).
+    static std::uint64_t Count();
+    static void Uncount(std::uint64_t owner);
+    static void Counted(const engine::catalog::AsyncOperationHandle& h, std::uint64_t owner,
+                        std::function<void(const engine::catalog::AsyncOperationHandle&)> callerPart);
     static inline std::uint64_t preloadFor_ = 0;  // Serial of the services whose preload runs; 0: none
 };

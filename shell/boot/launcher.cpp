@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "engine/catalog/catalog.h"
 #include "engine/core/engine.h"
 #include "engine/core/errors.h"
 #include "engine/core/game_object.h"
@@ -205,13 +206,23 @@ std::shared_ptr<FunctionTask> Launcher::ScriptsTask() {
 
 void Launcher::LoadScripts(std::function<void()> done) {
     // A source that could not load its modules holds the boot here: taking over would only find no
-    // entry module. Loading again helps when the content could not be downloaded or checked.
+    // entry module. Loading again helps when the content could not be downloaded or checked, or when
+    // the content's catalog could not be read.
     auto finished = [this, done] {
         if (auto failure = scriptSource_ ? scriptSource_->Failure() : std::nullopt) {
             engine::log::Error("Launcher: the scripts could not be loaded: " + failure->reason);
-            if (!failure->retryable) return ShowStartupError(kContentUnavailable, nullptr);
-            return ShowStartupError(kContentDownloadFailed, [this, done] {
+            if (failure->retryable)
+                return ShowStartupError(kContentDownloadFailed, [this, done] {
+                    HideStartupError();
+                    LoadScripts(done);
+                });
+            // No remote catalog at all (its server could not be reached, and none was cached): the
+            // catalog reads it again first, and the scripts' load waits for that.
+            auto* catalog = engine::catalog::AssetCatalog::Current();
+            if (!catalog || !catalog->CanRetryInitialize()) return ShowStartupError(kCannotStart, nullptr);
+            return ShowStartupError(kContentUnavailable, [this, done] {
                 HideStartupError();
+                if (auto* c = engine::catalog::AssetCatalog::Current()) c->RetryInitializeAsync().Release();
                 LoadScripts(done);
             });
         }

@@ -95,7 +95,7 @@ public:
     static inline const std::string kContentDownloadFailed =
         "The game content could not be downloaded. Check your connection and try again.";
     static inline const std::string kContentUnavailable =
-        "The game content could not be downloaded. Check your connection, then start the game again.";
+        "The game content could not be downloaded. Check your connection and try again.";
     static inline const std::string kCannotStoreContent =
         "The game cannot store its content on this device. Free some space, then start the game again.";
     static inline const std::string kCannotStart = "The game could not start. Please reinstall it.";

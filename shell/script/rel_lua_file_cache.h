@@ -25,8 +25,8 @@ public:
     // Forgets the folder and leaves the host without a source; the loaded modules stay.
     void Close() override;
     // A load that failed: loading again can succeed when the catalog knows the label (a bundle failed
-    // to download or to check), not when it does not (its remote catalog could not be read, and a
-    // catalog reads that once) or when there is no catalog.
+    // to download or to check), not when it does not (its remote catalog could not be read: only
+    // reading that again can help, AssetCatalog::RetryInitializeAsync) or when there is no catalog.
     std::optional<LoadFailure> Failure() const override { return failure_; }
 
     static inline const std::string kLabel = "Lua";

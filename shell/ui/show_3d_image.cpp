@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
 #include "shell/ui/model_source.h"
@@ -48,8 +49,8 @@ void Show3DImage::Arrived(std::uint64_t mine, engine::GameObject* model, bool is
         engine::log::Warning("Show3DImage: the model could not be instantiated");
         return;
     }
-    // Rigid bodies: the engine has no physics module yet; once it has, a body on the model's root is
-    // made kinematic here so the model does not fall.
+    // The preview holds the model still at the anchor: a body on its root would otherwise fall away.
+    if (auto* body = model->GetComponent<engine::Rigidbody>()) body->SetIsKinematic(true);
     model->transform()->SetLocalPosition(engine::Vector3(0));
     model->transform()->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
 

@@ -1,7 +1,8 @@
 // Show3DImage: shows a 3D model inside the flat user interface. The model is instantiated under an
-// anchor, a dedicated camera renders it into a fresh 256 x 256 texture, and a raw image shows that
-// texture, either in the model's own textures or as a black silhouette, always unlit. While a model
-// loads the raw image is fully transparent.
+// anchor and held there (a rigid body on its root is made kinematic), a dedicated camera renders it
+// into a fresh 256 x 256 texture, and a raw image shows that texture, either in the model's own
+// textures or as a black silhouette, always unlit. While a model loads the raw image is fully
+// transparent.
 #pragma once
 
 #include <cstdint>

@@ -59,10 +59,33 @@ const Box kBoxes[] = {
     {kShinR, {0, -0.45f, 0.05f}, {0.12f, 0.06f, 0.24f}, kShoes},
 };
 
-glm::vec3 BindPosition(int j) {
-    glm::vec3 p(0);
-    for (int i = j; i >= 0; i = kJoints[i].parent) p += kJoints[i].at;
-    return p;
+// Where the figure is built: its size over the drawn one, and where its hips stand.
+struct Shape {
+    float scale = 1;
+    glm::vec3 offset{0};  // added to the hips' place
+
+    glm::vec3 At(int j) const {
+        return kJoints[j].at * scale + (kJoints[j].parent < 0 ? offset : glm::vec3(0));
+    }
+    glm::vec3 BindPosition(int j) const {
+        glm::vec3 p(0);
+        for (int i = j; i >= 0; i = kJoints[i].parent) p += At(i);
+        return p;
+    }
+};
+
+// The figure at `scale`, its feet on the origin, or with `centred` its bounds' centre there.
+Shape MakeShape(float scale, bool centred) {
+    Shape shape{scale, glm::vec3(0)};
+    if (!centred) return shape;
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const Box& b : kBoxes) {
+        const glm::vec3 c = shape.BindPosition(b.joint) + b.centre * scale, h = b.size * (scale * 0.5f);
+        lo = glm::min(lo, c - h);
+        hi = glm::max(hi, c + h);
+    }
+    shape.offset = -(lo + hi) * 0.5f;
+    return shape;
 }
 
 // Rotation keys of one joint about one axis, in degrees.
@@ -207,7 +230,8 @@ void Array3(Writer& w, const char* key, glm::vec3 v) {
 
 }  // namespace
 
-std::vector<std::uint8_t> FigureGltf() {
+std::vector<std::uint8_t> FigureGltf(float scale, bool centred) {
+    const Shape shape = MakeShape(scale, centred);
     Buffer buf;
     // Vertices of every box, grouped into one primitive per look.
     std::vector<float> pos, nrm, wgt;
@@ -217,7 +241,7 @@ std::vector<std::uint8_t> FigureGltf() {
     for (int look = 0; look < kLooks; ++look)
         for (const Box& b : kBoxes) {
             if (b.look != look) continue;
-            const glm::vec3 c = BindPosition(b.joint) + b.centre, h = b.size * 0.5f;
+            const glm::vec3 c = shape.BindPosition(b.joint) + b.centre * scale, h = b.size * (scale * 0.5f);
             for (const Faces& f : kFaces) {
                 const auto base = static_cast<std::uint16_t>(pos.size() / 3);
                 const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -245,7 +269,7 @@ std::vector<std::uint8_t> FigureGltf() {
     for (auto& idx : indices) aIdx.push_back(buf.Add(idx.data(), idx.size() * 2, 5123, "SCALAR", idx.size()));
     std::vector<float> ibm;
     for (int j = 0; j < kJointCount; ++j) {
-        const glm::mat4 inv = glm::inverse(glm::translate(glm::mat4(1), BindPosition(j)));
+        const glm::mat4 inv = glm::inverse(glm::translate(glm::mat4(1), shape.BindPosition(j)));
         const float* f = &inv[0][0];
         ibm.insert(ibm.end(), f, f + 16);
     }
@@ -299,7 +323,7 @@ std::vector<std::uint8_t> FigureGltf() {
         w.StartObject();
         w.Key("name");
         w.String(kJoints[j].name);
-        Array3(w, "translation", kJoints[j].at);
+        Array3(w, "translation", shape.At(j));
         std::vector<int> children;
         for (int c = 0; c < kJointCount; ++c)
             if (kJoints[c].parent == j) children.push_back(node(c));
@@ -390,7 +414,7 @@ std::vector<std::uint8_t> FigureGltf() {
         for (const Lift& l : clip.lifts) {
             std::vector<float> p;
             for (float dy : l.dy) {
-                const glm::vec3 at = kJoints[l.joint].at + glm::vec3(0, dy, 0);
+                const glm::vec3 at = shape.At(l.joint) + glm::vec3(0, dy * scale, 0);
                 p.insert(p.end(), {at.x, at.y, at.z});
             }
             channels.push_back({node(l.joint), buf.Floats(p, "VEC3", 3), "translation"});
@@ -437,9 +461,9 @@ std::vector<std::uint8_t> FigureGltf() {
     return {text.begin(), text.end()};
 }
 
-std::string FigureController() {
-    return R"({
-  "clips": ["models/figure"],
+std::string FigureController(const std::string& model) {
+    const std::string clips = "\"clips\": [\"" + model + "\"],";
+    return "{\n  " + clips + R"(
   "defaultState": "idle",
   "crossFade": 0.15,
   "states": [

@@ -8,12 +8,16 @@ std::vector<std::uint8_t> Bytes(const std::string& s) {
 }  // namespace
 
 std::vector<std::string> GeneratedNames() {
-    return {"figure.gltf", "figure_controller.json", "flag.json", "flag.png"};
+    return {"figure.gltf",       "figure_controller.json",
+            "level_figure.gltf", "level_figure_controller.json",
+            "flag.json",         "flag.png"};
 }
 
 std::optional<std::vector<std::uint8_t>> Generate(std::string_view name) {
     if (name == "figure.gltf") return FigureGltf();
     if (name == "figure_controller.json") return Bytes(FigureController());
+    if (name == "level_figure.gltf") return FigureGltf(kLevelFigureScale, true);
+    if (name == "level_figure_controller.json") return Bytes(FigureController("models/level_figure"));
     if (name == "flag.json") return Bytes(FlagSkeleton());
     if (name == "flag.png") return FlagTexturePng();
     return std::nullopt;

@@ -12,11 +12,16 @@ namespace demo {
 
 // "figure.gltf": a figure of eleven joints (Hips, Spine, Head, ArmL/R, ForearmL/R, LegL/R, ShinL/R) under
 // a node "Figure", its box-built body skinned to them, with the clips "idle" (2 s), "walk" (1 s) and
-// "kick" (0.8 s). Embedded buffer, so one file.
-std::vector<std::uint8_t> FigureGltf();
+// "kick" (0.8 s). Embedded buffer, so one file. About 1.8 tall with its feet on the origin; `scale` sizes
+// the whole of it (its clips too), `centred` puts the middle of its bounds on the origin instead.
+std::vector<std::uint8_t> FigureGltf(float scale = 1, bool centred = false);
 // "figure_controller.json": states idle, walk and kick of the figure's clips (address "models/figure");
 // triggers "idle", "walk" and "kick" from any state, and back to idle when the kick ends.
-std::string FigureController();
+std::string FigureController(const std::string& model = "models/figure");
+
+// "level_figure.gltf" and "level_figure_controller.json": the same figure at 0.75 of the size, centred, as
+// a level object among the others of about one unit (address "models/level_figure").
+inline constexpr float kLevelFigureScale = 0.75f;
 // "flag.json": a 2D skeleton, a pole with a three-part cloth and a blinking star, looping "wave" (1 s);
 // its texture is "flag.png" (address "textures/flag").
 std::string FlagSkeleton();

@@ -16,6 +16,7 @@
 #include "shell/boot/launcher.h"
 #include "shell/net/net_logic.h"
 #include "tests/app/boot/boot_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pack/pack.h"
 
 using boottest::Boot;
@@ -115,40 +116,45 @@ TEST(StartupFailure, AMalformedDeviceListingSaysSoAndRetryListsAgain) {
     EXPECT_EQ(s.message, Launcher::kDeviceInfoUnreadable);
     EXPECT_TRUE(s.retry);
     EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "device listing"));
-    EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"}) << "the host's own screen goes";
+    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"})
+        << "the host's own screen goes";
     EXPECT_FALSE(Launcher::NetLogic);
 
     b.host->listing = R"({"env":"test"})";
     PressRetry(*b.launcher);
     ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
-    EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"}) << "told once";
+    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"}) << "told once";
 }
 
 TEST(StartupFailure, AnEntryModuleThatFailsSaysTheGameCannotStart) {
     boottest::BootOptions options;
-    fs::path scripts = fs::temp_directory_path() / ("vok-broken-" + std::to_string(::getpid()));
-    fs::create_directories(scripts);
+    testing_support::TempDir scripts("broken");
     std::ofstream(scripts / "GameMgr.lua") << "error('broken content')";
     options.scriptsFolder = scripts.string();
     Boot b(R"({"env":"test"})", "", options);
     ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
     EXPECT_EQ(LoadingScreen(*b.launcher).message, Launcher::kCannotStart);
     EXPECT_FALSE(LoadingScreen(*b.launcher).retry);
-    fs::remove_all(scripts);
 }
 
 // The release scripts from a content server: a tiny game packed into a folder the dev server serves.
 struct ReleaseContent {
-    fs::path dir = fs::temp_directory_path() / ("vok-content-" + std::to_string(::getpid()));
+    testing_support::TempDir dir{"content"};
     fs::path bundle;  // the scripts' bundle as served
     std::string publicKey;
 
     ReleaseContent() {
-        fs::remove_all(dir);
         fs::create_directories(dir / "game" / "lua");
-        std::ofstream(dir / "game" / "content.json")
-            << R"({"bundles": [{"name": "lua", "assets": [{"files": "lua/*.lua", "type": "text", "labels": ["Lua"]}]}]})";
         std::ofstream(dir / "game" / "lua" / "GameMgr.lua") << boottest::kGameMgr;
+        Pack("Lua");
+    }
+    ~ReleaseContent() { fs::remove_all(dir); }
+
+    // Packs the scripts under `label` into the served folder.
+    void Pack(const std::string& label) {
+        std::ofstream(dir / "game" / "content.json")
+            << R"({"bundles": [{"name": "lua", "assets": [{"files": "lua/*.lua", "type": "text", "labels": [")"
+            << label << R"("]}]}]})";
         pack::Options o;
         o.gameDir = dir / "game";
         o.outDir = dir / "served" / "v1";
@@ -157,7 +163,13 @@ struct ReleaseContent {
         for (auto& e : fs::directory_iterator(o.outDir))
             if (e.path().filename().string().rfind("lua", 0) == 0) bundle = e.path();
     }
-    ~ReleaseContent() { fs::remove_all(dir); }
+
+    // A content server for the served folder.
+    devserver::Options ServerOptions() const {
+        auto o = testing_devserver::TestOptions();
+        o.contentDir = dir / "served";
+        return o;
+    }
 
     // A catalog over the content at `base` (a folder URL) with an empty cache, for the boot's engine.
     std::unique_ptr<engine::catalog::AssetCatalog> Catalog(Boot& b, const std::string& base) {
@@ -171,18 +183,50 @@ struct ReleaseContent {
     }
 };
 
-TEST(StartupFailure, AContentServerThatCannotBeReachedWithNothingCachedSaysSo) {
+// With nothing cached, the run has no list of its content until the content server answers: Retry reads
+// the catalog again, and the boot goes on once the server is back.
+TEST(StartupFailure, AContentServerThatCannotBeReachedWithNothingCachedSaysSoAndRetryReadsItsCatalogAgain) {
     engine::log::Capture cap;
     ReleaseContent content;
+    auto o = content.ServerOptions();
+    auto contentServer = testing_devserver::StartServer(o);
+    o.port = contentServer->Port();
+    const std::string base = contentServer->BaseUrl() + "/content/v1/";
+    contentServer->Stop();
+
     Boot b(R"({"env":"test"})");
-    auto catalog = content.Catalog(b, "http://127.0.0.1:1/content/v1/");
+    auto catalog = content.Catalog(b, base);
     ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
     Screen s = LoadingScreen(*b.launcher);
     EXPECT_EQ(s.message, Launcher::kContentUnavailable);
-    EXPECT_FALSE(s.retry) << "the catalog is read once a run: trying again cannot help";
+    EXPECT_TRUE(s.retry);
     EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "the scripts could not be loaded"));
-    b.Frames(5);
-    EXPECT_FALSE(b.TookOver());
+    EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "could not be fetched"));
+
+    // Still away: the same screen again.
+    PressRetry(*b.launcher);
+    EXPECT_FALSE(LoadingScreen(*b.launcher).shown);
+    ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
+    EXPECT_EQ(LoadingScreen(*b.launcher).message, Launcher::kContentUnavailable);
+    EXPECT_TRUE(LoadingScreen(*b.launcher).retry);
+
+    contentServer = testing_devserver::StartServer(o);
+    PressRetry(*b.launcher);
+    ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
+    EXPECT_FALSE(LoadingScreen(*b.launcher).shown);
+    EXPECT_TRUE(cap.Contains("T:Start"));
+}
+
+// Content whose catalog was read but lists no scripts: neither the connection nor a retry can help.
+TEST(StartupFailure, ContentWithoutScriptsSaysTheGameCannotStart) {
+    ReleaseContent content;
+    content.Pack("NotLua");
+    auto contentServer = testing_devserver::StartServer(content.ServerOptions());
+    Boot b(R"({"env":"test"})");
+    auto catalog = content.Catalog(b, contentServer->BaseUrl() + "/content/v1/");
+    ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
+    EXPECT_EQ(LoadingScreen(*b.launcher).message, Launcher::kCannotStart);
+    EXPECT_FALSE(LoadingScreen(*b.launcher).retry);
 }
 
 TEST(StartupFailure, ABundleThatFailsItsHashSaysSoAndRetryDownloadsItAgain) {
@@ -194,9 +238,7 @@ TEST(StartupFailure, ABundleThatFailsItsHashSaysSoAndRetryDownloadsItAgain) {
     bad[bad.size() / 2] ^= 0x5a;  // same size, other bytes
     std::ofstream(content.bundle, std::ios::binary | std::ios::trunc) << bad;
 
-    auto o = testing_devserver::TestOptions();
-    o.contentDir = content.dir / "served";
-    auto contentServer = testing_devserver::StartServer(o);
+    auto contentServer = testing_devserver::StartServer(content.ServerOptions());
     Boot b(R"({"env":"test"})");
     auto catalog = content.Catalog(b, contentServer->BaseUrl() + "/content/v1/");
     ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));

@@ -56,18 +56,24 @@ TEST(AppOptions, AHeadlessRunStopsByItselfUnlessItTakesAScreenshotOrIsToldWhen) 
     EXPECT_TRUE(o.touch);
     EXPECT_DOUBLE_EQ(o.fps, 30);
     EXPECT_TRUE(o.quitOnTakeover);
+
+    AppOptions tests;  // the script tests run headless whatever else is asked
+    ASSERT_EQ(Parse({"--test", "tests/lua", "--test-filter", "level"}, tests), std::nullopt);
+    EXPECT_TRUE(tests.headless);
+    EXPECT_EQ(tests.test, "tests/lua");
+    EXPECT_EQ(tests.testFilter, "level");
 }
 
 TEST(AppOptions, HelpEndsTheRunWellAndARefusedValueBadly) {
     AppOptions o;
     EXPECT_EQ(Parse({"--help"}, o), 0);
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--host", "android"},
-          {"--fps", "0"},
-          {"--bogus"},
-          {"--profile", "flip-phone"},
-          {"--record", "a.rec", "--replay", SomeFile()},
-          {"--replay", "no/such/recording.rec"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--host", "android"},
+                                                {"--fps", "0"},
+                                                {"--bogus"},
+                                                {"--test-filter", "level"},
+                                                {"--profile", "flip-phone"},
+                                                {"--record", "a.rec", "--replay", SomeFile()},
+                                                {"--replay", "no/such/recording.rec"}}) {
         AppOptions refused;
         auto code = Parse(bad, refused);
         ASSERT_TRUE(code.has_value()) << ::testing::PrintToString(bad);

@@ -1,99 +1,24 @@
 // The vok executable run headless as a separate process: what it does with a configuration it cannot
 // use, with a log file it cannot open, and with SIGTERM or SIGINT.
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "tests/app/run/vok_process.h"
 #include "tests/tools/devserver/test_server.h"
-
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 namespace {
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::size_t Count(const std::string& text, const std::string& fragment) {
-    std::size_t n = 0;
-    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
-    return n;
-}
-
-// One run of vok with its standard output and error in files of a scratch folder.
-class Vok : public ::testing::Test {
-protected:
-    fs::path dir = fs::temp_directory_path() / ("vok_run_" + std::to_string(::getpid()));
-    fs::path data = dir / "data";
-    fs::path out = dir / "out.txt";
-    pid_t pid = -1;
-
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        fs::remove_all(dir);
-    }
-
-    void Start(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--headless", "--data", data.string()});
-        pid = ::fork();
-        if (pid == 0) {
-            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            ::setenv("EGL_PLATFORM", "surfaceless", 1);
-            std::FILE* f = std::fopen(out.c_str(), "w");
-            ::dup2(::fileno(f), 1);
-            ::dup2(::fileno(f), 2);
-            std::vector<char*> argv;
-            std::string bin = VOK_BIN;
-            argv.push_back(bin.data());
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
-            ::_exit(127);
-        }
-    }
-    // The exit code, or -1 when the run did not end by itself within `limit` (it is killed then).
-    int Wait(std::chrono::seconds limit = 20s) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return -1;
-            std::this_thread::sleep_for(10ms);
-        }
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    int Run(std::vector<std::string> args) {
-        Start(std::move(args));
-        return Wait();
-    }
-    std::string Output() const { return ReadText(out); }
-};
+using namespace voktest;
 
 TEST_F(Vok, AConfigurationItCannotUseEndsTheRunWithCodeTwoBeforeAWindowOpens) {
     const fs::path bad = dir / "bad.toml";
     std::ofstream(bad) << "[net]\nrequest_timeout_seconds = inf\n";
-    for (const fs::path& config : {bad, dir}) {
+    for (const fs::path& config : {bad, dir.path()}) {
         EXPECT_EQ(Run({"--config", config.string(), "--frames", "5"}), 2) << Output();
         std::string text = Output();
         EXPECT_NE(text.find("vok: " + config.string()), std::string::npos) << text;
@@ -199,9 +124,8 @@ function I_ShotcutDown(n) end
         Start({"--frames", "100000", "--scripts", scripts.string(), "--server",
                server->BaseUrl() + "/vantigo"});
         const std::string mark = c.loops ? "T:looping" : "T:idle";
-        auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (Output().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        testing_support::PumpUntil([&] { return Output().find(mark) != std::string::npos; }, 20s,
+                                   [] { std::this_thread::sleep_for(20ms); });
         ASSERT_NE(Output().find(mark), std::string::npos) << Output();
         std::this_thread::sleep_for(100ms);
         ::kill(pid, c.sig);

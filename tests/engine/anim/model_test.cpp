@@ -115,5 +115,34 @@ TEST(GltfModel, TheDemoFigureHasItsJointsClipsAndColours) {
     }
 }
 
+// The level's figure is the same figure made smaller about its middle: its bounds and the movements of
+// its clips shrink with it, its turns stay as they are.
+TEST(GltfModel, TheLevelFigureIsTheDemoFigureScaledAboutItsMiddle) {
+    const float k = demo::kLevelFigureScale;
+    const auto big = ReadGltfModel(demo::FigureGltf(), false, "figure", "figure.gltf");
+    const auto small = ReadGltfModel(demo::FigureGltf(k, true), false, "level_figure", "level_figure.gltf");
+    const Bounds b = small->meshes[0].mesh->bounds();
+    EXPECT_LT(glm::length(b.center), 1e-5f);
+    EXPECT_LT(glm::distance(b.size(), big->meshes[0].mesh->bounds().size() * k), 1e-5f);
+    for (const char* name : {"idle", "walk", "kick"}) {
+        SCOPED_TRACE(name);
+        const auto a = big->FindClip(name), c = small->FindClip(name);
+        ASSERT_TRUE(a && c);
+        EXPECT_FLOAT_EQ(c->length, a->length);
+        ASSERT_EQ(c->curves.size(), a->curves.size());
+        for (std::size_t i = 0; i < a->curves.size(); ++i) {
+            const ClipCurve &from = a->curves[i], &to = c->curves[i];
+            ASSERT_EQ(to.path, from.path);
+            ASSERT_EQ(to.values.size(), from.values.size());
+            for (std::size_t j = 0; j < from.values.size(); ++j) {
+                const Vector4 want = from.property == ClipProperty::Position
+                                         ? (from.values[j] - from.values[0]) * k + to.values[0]
+                                         : from.values[j];
+                EXPECT_LT(glm::distance(to.values[j], want), 1e-5f) << to.path << " key " << j;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -19,7 +19,7 @@ using namespace testing_catalog;
 namespace {
 
 struct CatalogLocal : ::testing::Test {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::Engine engine;
     engine::Scene* main = engine.CreateScene("Main");
     std::unique_ptr<AssetCatalog> catalog;
@@ -194,16 +194,26 @@ TEST_F(CatalogLocal, AssetsStayWhileHeldAndUnloadOnRequest) {
     EXPECT_EQ(catalog->UnloadUnusedAssets(), 2);
     EXPECT_EQ(catalog->LoadedAssetCount(), 0u);
 
-    // A handle released before it finishes gives back what it took when it does.
+    // A handle released before it finishes gives back what it took when it does; only what waits for
+    // the operation's end whatever happens runs then.
     auto early = catalog->InstantiateAsync("prefabs/thing", {}, {1, 0, 0, 0});
-    bool called = false;
-    early.Completed([&](AsyncOperationHandle) { called = true; });
+    std::vector<std::string> ran;
+    early.Completed([&](AsyncOperationHandle) { ran.push_back("completed"); });
+    early.Finally([&] { ran.push_back("finally"); });
     early.Release();
     ASSERT_TRUE(Pump(early));
-    EXPECT_FALSE(called);
+    EXPECT_EQ(ran, std::vector<std::string>{"finally"});
     engine.Step(0.016f);
     EXPECT_EQ(catalog->UnloadUnusedAssets(), 2);
     EXPECT_TRUE(engine.activeScene()->GetRootGameObjects().empty());
+    // Kept, it runs after the completion callbacks, and at once once the operation has ended.
+    auto kept = catalog->LoadAssetAsync("letters/b");
+    kept.Finally([&] { ran.push_back("kept finally"); });
+    kept.Completed([&](AsyncOperationHandle) { ran.push_back("kept completed"); });
+    ASSERT_TRUE(Pump(kept));
+    kept.Finally([&] { ran.push_back("at once"); });
+    EXPECT_EQ(ran, (std::vector<std::string>{"finally", "kept completed", "kept finally", "at once"}));
+    kept.Release();
 }
 
 TEST_F(CatalogLocal, BundleThatFailsItsHashIsNotUsed) {

@@ -92,6 +92,23 @@ TEST(Objects, AnObjectFreedByItsOwnerAfterDestroyIsSkippedAtFrameEnd) {
     SUCCEED();
 }
 
+TEST(Objects, ActivationReachesTheWholeSubtreeBeforeAnyAwakeRuns) {
+    Engine e;
+    struct Probe : Behaviour {
+        bool childActiveAtAwake = false;
+        void Awake() override {
+            childActiveAtAwake = transform()->GetChild(0)->gameObject()->activeInHierarchy();
+        }
+    };
+    GameObject* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform());
+    auto* probe = parent->AddComponent<Probe>();
+    parent->SetActive(true);
+    EXPECT_TRUE(probe->childActiveAtAwake);
+}
+
 TEST(Objects, GetOrAddAndLookupsByType) {
     Engine e;
     GameObject* go = GameObject::Create("go");

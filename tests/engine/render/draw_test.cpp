@@ -9,6 +9,7 @@
 #include "engine/render/image_io.h"
 #include "tests/engine/render/gl_fixture.h"
 #include "tests/engine/render/golden.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::test {
 namespace {
@@ -29,7 +30,7 @@ void LookAtOrigin(gfx::Device& dev, float aspect = 1) {
 
 PixelImage Frame(gfx::Device& dev) {
     return PixelImage{dev.targetWidth(), dev.targetHeight(),
-                 dev.ReadPixels(0, 0, dev.targetWidth(), dev.targetHeight())};
+                      dev.ReadPixels(0, 0, dev.targetWidth(), dev.targetHeight())};
 }
 
 glm::ivec4 PixelAt(const PixelImage& img, int x, int y) {
@@ -218,14 +219,14 @@ TEST_F(DrawTest, ScreenshotFileHoldsTheFrameTopRowFirst) {
     dev.SetScissor(glm::ivec4(0, 0, kFrameSize, kFrameSize / 2));
     dev.Clear(true, false, Color(1, 0, 0, 1));
     dev.SetScissor(std::nullopt);
-    const auto path = std::filesystem::temp_directory_path() / "vok-render-test" / "shot.png";
+    testing_support::TempDir dir("render");
+    const auto path = dir / "shots" / "shot.png";  // the folder is made on the way
     SaveScreenshot(path);
     const PixelImage back = ReadPng(path);
     EXPECT_EQ(PixelAt(back, 5, 5), glm::ivec4(255, 0, 0, 255));
     EXPECT_EQ(PixelAt(back, 5, kFrameSize - 5), glm::ivec4(0, 0, 0, 255));
     // Independent of our reader: stb stores the top row first, so the file's first pixel is black.
     EXPECT_EQ(CompareImages(back, ReadScreen(), 0).maxChannelDelta, 0);
-    std::filesystem::remove_all(path.parent_path());
 }
 
 // Objects made under one device must survive the next one (tests and the app may reopen windows).

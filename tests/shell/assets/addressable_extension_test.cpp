@@ -1,6 +1,6 @@
-// The asset helpers against a real catalog on packed content: foreground counting, the one-at-a-time
-// preload with its stack, per-asset callbacks, instantiation and release, Download's log lines, and the
-// content address.
+// The asset helpers against a real catalog on packed content: foreground counting (also of operations
+// whose handle is released early), the one-at-a-time preload with its stack, per-asset callbacks,
+// instantiation and release, Download's log lines, and the content address.
 #include <gtest/gtest.h>
 
 #include "engine/catalog/static_properties.h"
@@ -17,7 +17,7 @@ using namespace testing_catalog;
 namespace {
 
 struct AddressableHelpers : ::testing::Test, testing_assets::Boot {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;
     void SetUp() override {
         WriteTestGame(dir / "game");
@@ -27,7 +27,7 @@ struct AddressableHelpers : ::testing::Test, testing_assets::Boot {
         o.components = &TestTypes();
         catalog = std::make_unique<engine::catalog::AssetCatalog>(o);
     }
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(engine, *catalog, done); }
+    bool Pump(const std::function<bool()>& done) { return PumpFrames(engine, *catalog, done); }
 };
 
 TEST_F(AddressableHelpers, PreloadsOneKeyAtATimeNewestRequestFirst) {
@@ -72,6 +72,53 @@ TEST_F(AddressableHelpers, PreloadWaitsUntilTheLastForegroundOperationCompletes)
     EXPECT_EQ(services.preloadQueue.size(), 1u);
     ASSERT_TRUE(Pump([&] { return services.curKey.empty() && services.addressTask == 0; }));
     EXPECT_TRUE(services.preloadQueue.empty());
+}
+
+// A caller that lets go of its handle before the load completes gets no callback, but the operation is
+// still uncounted when it completes, so the waiting preload starts, and what it held goes with it.
+TEST_F(AddressableHelpers, AForegroundHandleReleasedEarlyStillUncountsAndLetsThePreloadStart) {
+    struct Case {
+        const char* name;
+        std::function<AsyncOperationHandle(int& calls)> start;
+    };
+    const Case cases[] = {
+        {"LoadScene",
+         [](int& calls) {
+             return AddressableExtension::LoadScene(
+                 "scenes/room", [&calls] { ++calls; }, engine::LoadSceneMode::Additive);
+         }},
+        {"LoadObject",
+         [](int& calls) {
+             return AddressableExtension::LoadObject("letters", [&calls](engine::Object*) { ++calls; });
+         }},
+        {"InstantiateObject",
+         [](int& calls) {
+             return AddressableExtension::InstantiateObject("prefabs/thing", {}, {1, 0, 0, 0},
+                                                            [&calls](engine::Object*) { ++calls; });
+         }},
+    };
+    const std::size_t scenes = engine.loadedScenes().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        auto h = c.start(calls);
+        AddressableExtension::PreloadObject("letters/b");
+        ASSERT_EQ(services.addressTask, 1);
+        AddressableExtension::ReleaseInstanceHandle(h);
+        EXPECT_FALSE(h.IsValid());
+        bool preloaded = false;
+        ASSERT_TRUE(Pump([&] {
+            preloaded = preloaded || AddressableExtension::PreloadRunning();
+            return services.addressTask == 0 && services.curKey.empty();
+        }));
+        EXPECT_TRUE(preloaded);
+        EXPECT_EQ(calls, 0);
+        engine.Step(0.016f);
+        EXPECT_EQ(engine.loadedScenes().size(), scenes);  // the released scene went
+        EXPECT_TRUE(scene->roots().empty());              // so did the released instance
+        catalog->UnloadUnusedAssets();
+        EXPECT_EQ(catalog->LoadedAssetCount(), 1u);  // only the preload's letter stays
+    }
 }
 
 TEST_F(AddressableHelpers, LabelCallsBackOncePerAssetAndInstantiateReportsItsResult) {

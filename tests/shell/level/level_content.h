@@ -1,6 +1,6 @@
 // Level tests on the asset catalog: a game folder (a small one written by the test, or the game's own)
 // packed into a scratch folder and opened as the built-in content, with a pump that steps whole frames of
-// one physics step until a condition holds.
+// one physics step until a condition holds. Animators play as they do in the game.
 #pragma once
 
 #include <chrono>
@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "engine/anim/anim_assets.h"
+#include "engine/anim/animation_system.h"
+#include "engine/anim/bind/bind_anim.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
 #include "engine/physics/bind/bind_physics.h"
@@ -15,6 +18,7 @@
 #include "shell/level/bind/bind_level.h"
 #include "tests/engine/catalog/content_fixture.h"
 #include "tests/shell/level/level_rig.h"
+#include "tests/support/pump.h"
 
 namespace leveltest {
 
@@ -48,7 +52,9 @@ protected:
         RegisterShellLevel();
         engine::lua::RegisterEnginePhysics();
         engine::lua::RegisterEngineRender();  // cameras and lights of the scenes
+        engine::lua::RegisterEngineAnim();    // the level objects' animators and the figure's model
         engine::catalog::RegisterMediaTypes();
+        engine::anim::RegisterAnimationTypes();
     }
 
     // Packs `game` and opens it; `preload` keys are loaded and held, so that instantiating them
@@ -71,20 +77,17 @@ protected:
 
     // Frames of one physics step until `done`, waiting a little for the catalog's workers between them.
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Frame(Act::Idle);
-            if (!done()) catalog->WaitForWork(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_support::PumpUntil(
+            done, limit, [&] { Frame(Act::Idle); },
+            [&] { catalog->WaitForWork(std::chrono::milliseconds(2)); });
     }
 
     ~CatalogLevelTest() override {
         for (auto& h : held) h.Release();
     }
 
-    testing_catalog::ScratchDir dir;
+    engine::AnimationSystem animation;
+    testing_support::TempDir dir;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;
     std::vector<engine::catalog::AsyncOperationHandle> held;
 };

@@ -29,9 +29,9 @@ protected:
     engine::PixelImage Shot(const std::string& name) {
         Frame(Act::Hold, held);
         engine::PixelImage img = engine::ReadScreen();
-        const std::filesystem::path dir = VOK_LEVEL_SHOTS;
-        std::filesystem::create_directories(dir);
-        engine::WritePng(dir / (name + ".png"), img);
+        const std::filesystem::path shots = VOK_LEVEL_SHOTS;
+        std::filesystem::create_directories(shots);
+        engine::WritePng(shots / (name + ".png"), img);
         return img;
     }
     engine::test::HeadlessScreen screen;
@@ -48,7 +48,7 @@ TEST_F(LevelRenderTest, HeapAndHighlightedPick) {
     ASSERT_NE(g, nullptr);
 
     const std::vector<std::string> shapes = {"Ball", "Box",  "Can",     "Cone", "Mushroom",
-                                             "Pill", "Ring", "Snowman", "Step"};
+                                             "Pill", "Ring", "Snowman", "Step", "Figure"};
     std::vector<std::string> entries;
     for (int i = 0; i < 33; ++i) entries.push_back(shapes[static_cast<std::size_t>(i) % shapes.size()]);
     std::vector<GameObject*> heap;

@@ -2,6 +2,7 @@
 // textured material (red and yellow checks), so the preview's shader switch shows in its pixels.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,7 @@ public:
 
     std::map<std::uint64_t, Request> requests;
     int layer = 0;
+    std::function<void(engine::GameObject*)> dress;  // adds to each cube before it is delivered
 
 private:
     engine::GameObject* MakeCube(const Request& r) {
@@ -79,6 +81,7 @@ private:
         auto lit = std::make_shared<engine::Material>("Standard");
         lit->SetMainTexture(Checks());
         renderer->SetSharedMaterials({lit, lit});  // two slots sharing one material
+        if (dress) dress(go);
         return go;
     }
     std::uint64_t next = 1;

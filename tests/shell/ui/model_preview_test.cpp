@@ -5,6 +5,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "shell/ui/game_utils_ui.h"
 #include "shell/ui/show_3d_image.h"
 #include "tests/shell/ui/fake_model_source.h"
@@ -72,6 +75,21 @@ TEST_F(ModelPreviewTest, ModelPathShowsInFullColourOnceItArrives) {
         EXPECT_EQ(ShaderOf(m), "Unlit/Texture");
         EXPECT_TRUE(m->mainTexture());  // keeps its texture
     }
+}
+
+TEST_F(ModelPreviewTest, ModelWithABodyStaysAtTheAnchorInsteadOfFalling) {
+    engine::PhysicsWorld world;
+    source.dress = [](GameObject* go) {
+        go->AddComponent<engine::BoxCollider>();
+        go->AddComponent<engine::Rigidbody>();
+    };
+    AddPreview()->ShowModel("prefab/Ball", false);
+    GameObject* model = source.Finish(1);
+    auto* body = model->GetComponent<engine::Rigidbody>();
+    EXPECT_TRUE(body->isKinematic());
+    for (int i = 0; i < 30; ++i) Frame();  // half a second of gravity
+    EXPECT_LT(glm::distance(model->transform()->position(), anchor->transform()->position()), 1e-4f);
+    EXPECT_TRUE(body->isKinematic());
 }
 
 TEST_F(ModelPreviewTest, SilhouetteThenASecondModelInANewTexture) {
