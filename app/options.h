@@ -20,7 +20,6 @@ struct AppOptions {
     std::string profile;         // a phone profile (app/phone_profiles.h): window, safe area, touch
     std::string record;          // write the run's input, frame times, seed and server answers here
     std::string replay;          // play a recording back, headless
-    std::optional<std::uint32_t> seed;  // the random seed; empty: a new one each run
     std::string test;            // run the Lua tests of this folder (or file) instead of the game
     std::string testFilter;      // with `test`: only the tests whose file or name contains this
     std::uint64_t frames = 0;    // 0: until closed (headless runs default to 600)
@@ -28,6 +27,9 @@ struct AppOptions {
     bool touch = false;
     bool quitOnTakeover = false;
     double fps = 60;
+
+    // The random seed of the engine and the scripts; empty: a new one each run.
+    std::optional<std::uint32_t> seed;
 };
 
 // Reads the command line into `options`. A phone profile fills the window size and the safe area that

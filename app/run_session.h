@@ -35,9 +35,10 @@ struct RunSummary;
 
 class RunSession {
 public:
-    // Null when the run neither records nor replays. The session outlives everything of the run. A replay's options take the recording's screen,
-    // host and a scratch data folder of the session's own; throws std::runtime_error for an unusable
-    // recording, or for a recording asked of the desktop test host, whose answers come on its own time.
+    // Null when the run neither records nor replays. The session outlives everything of the run. A replay's
+    // options take the recording's screen, host and a scratch data folder of the session's own; throws
+    // std::runtime_error for an unusable recording, or for a recording asked of the desktop test host, whose
+    // answers come on its own time.
     static std::unique_ptr<RunSession> For(AppOptions& options);
     ~RunSession();
     RunSession(const RunSession&) = delete;
@@ -75,8 +76,8 @@ private:
     std::optional<run_tape::Writer> writer_;
     std::unique_ptr<run_tape::Tape> replay_;
     run_tape::Header header_;
-    std::filesystem::path scratch_;  // removed with the session
-    std::unique_ptr<engine::http::Interceptor> http_;  // set into the run's HTTP client, which goes first
+    std::filesystem::path scratch_;                       // removed with the session
+    std::unique_ptr<engine::http::Interceptor> http_;     // set into the run's HTTP client, which goes first
     engine::ScriptedInputSource* replayInput_ = nullptr;  // owned by the input
     std::uint64_t frames_ = 0;
     engine::RawInput replayed_;  // the input of the frame played last

@@ -123,9 +123,15 @@ void RebuildStartScene(engine::Engine& e, Launcher& boot) {
     auto tree = StartSceneWithoutBoot();
 
     // Where the boot's scene fields point, by path, to find the same objects in the new scene.
-    std::vector<engine::Ref<engine::GameObject>*> fields = {
-        &boot.UI,           &boot.BaseCanvas,   &boot.PopCanvas, &boot.LoadingCanvas,   &boot.BlockCanvas,
-        &boot.FakeAdsCanvas, &boot.DebugConsole, &boot.FPSCanvas, &boot.serverErrorPanel};
+    std::vector<engine::Ref<engine::GameObject>*> fields = {&boot.UI,
+                                                            &boot.BaseCanvas,
+                                                            &boot.PopCanvas,
+                                                            &boot.LoadingCanvas,
+                                                            &boot.BlockCanvas,
+                                                            &boot.FakeAdsCanvas,
+                                                            &boot.DebugConsole,
+                                                            &boot.FPSCanvas,
+                                                            &boot.serverErrorPanel};
     std::vector<std::string> paths;
     for (auto* field : fields) paths.push_back(*field ? PathOf(field->Get()) : std::string());
     const std::string barPath = boot.loadingFillBar ? PathOf(boot.loadingFillBar->gameObject()) : "";

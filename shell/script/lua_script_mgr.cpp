@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/lua/bind/bind_core.h"
 #include "engine/json/bind/bind_json.h"
+#include "engine/lua/bind/bind_core.h"
 #include "shell/script/game_const.h"
 
 LuaScriptMgr::LuaScriptMgr() {

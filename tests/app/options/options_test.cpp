@@ -90,9 +90,9 @@ TEST(AppOptions, APhoneProfileGivesItsWindowSafeAreaAndTouchUnlessTheCommandLine
         const char* safeArea;
     };
     const Case cases[] = {
-        {"classic", "432x768", "0,0,432,768"},      {"compact", "360x640", "0,0,360,640"},
-        {"notch", "432x936", "0,16,432,888"},       {"punch-hole", "432x960", "0,0,432,932"},
-        {"home-bar", "468x1013", "0,41,468,916"},   {"tablet", "614x819", "0,0,614,795"},
+        {"classic", "432x768", "0,0,432,768"},    {"compact", "360x640", "0,0,360,640"},
+        {"notch", "432x936", "0,16,432,888"},     {"punch-hole", "432x960", "0,0,432,932"},
+        {"home-bar", "468x1013", "0,41,468,916"}, {"tablet", "614x819", "0,0,614,795"},
     };
     ASSERT_EQ(PhoneProfiles().size(), std::size(cases));
     for (const Case& c : cases) {
