@@ -10,19 +10,25 @@
 #include <system_error>
 
 #include "app/boot_watch.h"
+#include "app/dev_tools.h"
 #include "app/main_loop.h"
-#include "engine/anim/anim_assets.h"
 #include "app/quit_signals.h"
+#include "app/run_session.h"
+#include "app/script_reload.h"
+#include "engine/anim/anim_assets.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
+#include "engine/console/frame_time_overlay.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/window_source.h"
+#include "engine/platform/driver_preload.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/font.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_system.h"
 #include "shell/assets/addressable_url.h"
@@ -54,6 +60,13 @@ fs::path OpenDataFolder(const AppOptions& o) {
     if (ec) engine::log::Warning("cannot make the data folder " + data.string() + ": " + ec.message());
     engine::log::SetFile(data / "vok.log");  // warns and goes on with the console when it cannot
     return data;
+}
+
+// What the window's driver depends on; the window's size and safe area are read when it opens.
+engine::WindowConfig DriverOf(const AppOptions& o) {
+    engine::WindowConfig wc;
+    wc.headless = o.headless;
+    return wc;
 }
 
 AppConfig LoadConfig(const AppOptions& o) {
@@ -90,17 +103,23 @@ std::string Trim(std::string s) {
 
 }  // namespace
 
-App::App(const AppOptions& options)
+App::App(const AppOptions& options, RunSession* session)
     : options_(options),
+      driver_(DriverOf(options)),
+      session_(session),
       data_(OpenDataFolder(options)),
       config_(LoadConfig(options)),
       hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
-    timeline_.Add("engine, physics world, HTTP client", coreStart_, BootTimeline::Clock::now());
+    timeline_.Add("engine, physics world, HTTP client", coreStart_, coreEnd_);
+    if (session_) session_->Start(data_, core_.engine(), core_.http());
+    timeline_.Add("data folder and configuration", coreEnd_, BootTimeline::Clock::now());
+    timeline_.Time("settings store and font", [this] { OpenSettings(); });
     timeline_.Time("window and GL", [this] { OpenWindow(); });
-    timeline_.Time("audio and settings store", [this] { OpenSound(); });
+    timeline_.Time("audio", [this] { OpenSound(); });
     timeline_.Time("catalog", [this] { OpenContent(); });
     timeline_.Time("host", [this] { StartHost(); });
     timeline_.Time("start scene", [this] { Boot(); });
+    OpenDevTools();
 }
 
 App::~App() {
@@ -108,6 +127,8 @@ App::~App() {
     core_.Shutdown();
     // The engine outlives what follows; it must not step a subsystem that is gone.
     engine::Engine& e = core_.engine();
+    if (devTools_) e.RemoveSubsystem(devTools_.get());
+    if (frameTimes_) e.RemoveSubsystem(frameTimes_.get());
     if (prefs_) {
         e.RemoveSubsystem(prefs_.get());
         if (!prefs_->Flush()) engine::log::Warning("some settings could not be written to the settings file");
@@ -135,10 +156,18 @@ void App::OpenWindow() {
     render_ = std::make_unique<engine::RenderSystem>(*window_);
     core_.engine().AddSubsystem(render_.get());
     ui_ = std::make_unique<engine::UISystem>(*render_);
-    input_ = std::make_unique<engine::Input>(engine::MakeWindowInputSource(
-        *window_, options_.touch ? engine::PointerMode::TouchFromMouse : engine::PointerMode::Mouse));
+    auto source = engine::MakeWindowInputSource(
+        *window_, options_.touch ? engine::PointerMode::TouchFromMouse : engine::PointerMode::Mouse);
+    if (session_) source = session_->Input(*window_, std::move(source));
+    input_ = std::make_unique<engine::Input>(std::move(source));
     core_.engine().AddSubsystem(input_.get());
     Script::EscapeKeyDown = [] { return engine::Input::GetKeyDown(27); };
+}
+
+void App::OpenSettings() {
+    prefs_ = engine::Prefs::OpenInFolder(data_);
+    // The texts of the start scene are drawn in it; it needs no window, so it is read meanwhile.
+    engine::Font::Default();
 }
 
 void App::OpenSound() {
@@ -146,7 +175,6 @@ void App::OpenSound() {
     audio_ = std::make_unique<engine::AudioDevice>(options_.headless ? engine::AudioDevice::Options::Silent()
                                                                      : engine::AudioDevice::Options());
     core_.engine().AddSubsystem(audio_.get());
-    prefs_ = engine::Prefs::OpenInFolder(data_);
     // Writes a locked or full file could not take are retried from its frame hook.
     core_.engine().AddSubsystem(prefs_.get());
 }
@@ -157,7 +185,6 @@ void App::OpenContent() {
     RemoteContent::AddressableURL::RegisterProperty();
     std::string contentBase =
         !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
-    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
     engine::catalog::CatalogOptions co;
     co.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
                                                      : config_.String("content.builtin_dir", "");
@@ -167,7 +194,9 @@ void App::OpenContent() {
                                                              "{RemoteContent.AddressableURL.URL}");
     co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
                                                     : config_.String("content.catalog_public_key", "");
-    co.cacheDir = data_ / "content-cache";
+    if (session_) session_->Content(contentBase, co.remoteLoadPath, co.publicKey);
+    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
+    co.cacheDir = session_ ? session_->ContentCache() : data_ / "content-cache";
     // Remote content is downloaded into the cache. Without a folder that takes files no download
     // could be kept, and the boot says so rather than wait for content that cannot arrive.
     if (!co.remoteLoadPath.empty()) {
@@ -195,18 +224,24 @@ void App::Boot() {
     StartSceneOptions scene;
     scene.listDevicesInfo = config_.String("devices.fake.device_info", "{\"gameVoice\":\"true\"}");
     scene.accessKey = config_.String("devices.fake.access_key", "");
+    const NetSettings defaults;
+    std::string testServer = !options_.server.empty()
+                                 ? options_.server
+                                 : config_.String("net.test_base_url", defaults.testBaseUrl);
+    std::string productionServer = config_.String("net.production_base_url", defaults.productionBaseUrl);
+    if (session_) session_->Boot(testServer, productionServer, scene.listDevicesInfo);
     BootSettings& s = core_.BuildBoot(scene).settings;
     s.hostMode = hostMode_;
     s.fake.presetAccessKey = scene.accessKey;
     s.fake.advertCode = config_.String("devices.fake.advert_code", s.fake.advertCode);
-    s.net.testBaseUrl =
-        !options_.server.empty() ? options_.server : config_.String("net.test_base_url", s.net.testBaseUrl);
-    s.net.productionBaseUrl = config_.String("net.production_base_url", s.net.productionBaseUrl);
+    s.net.testBaseUrl = testServer;
+    s.net.productionBaseUrl = productionServer;
     s.net.serverPublicKey = config_.String("net.server_public_key", s.net.serverPublicKey);
     s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
     s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);
     s.dataPath = data_.string();
     s.startupFailure = startupFailure_;
+    if (session_) s.scriptSeed = session_->seed();
     if (!options_.scripts.empty()) {
         std::string folder = options_.scripts;
         s.scriptSource = [folder](const std::string&, std::function<void()> done) {
@@ -215,6 +250,21 @@ void App::Boot() {
             return std::static_pointer_cast<ITextFileCache>(source);
         };
     }
+}
+
+void App::OpenDevTools() {
+    frameTimes_ = std::make_unique<engine::FrameTimeOverlay>();
+    core_.engine().AddSubsystem(frameTimes_.get());
+    if (!options_.scripts.empty()) {
+        ScriptReload::Options o;
+        o.folder = options_.scripts;
+        // The environment a signal would interrupt is about to close.
+        o.beforeReboot = [] { quit_signals::SetScripts(nullptr); };
+        reload_ = std::make_unique<ScriptReload>(std::move(o));
+    }
+    devTools_ = std::make_unique<DevTools>(core_.engine(), frameTimes_.get(), reload_.get(),
+                                           [this] { return core_.boot(); });
+    core_.engine().AddSubsystem(devTools_.get());
 }
 
 RunSummary App::Run(const ProcessStart& started) {
@@ -234,11 +284,10 @@ RunSummary App::Run(const ProcessStart& started) {
     engine::log::Info(std::string("running ") + (options_.headless ? "headless" : "in a window") +
                       (frames ? ", " + std::to_string(frames) + " frames" : ""));
     // Before the first frame: what happened before main, and between main and the first timed step
-    // (the command line, the data folder, the configuration).
+    // (the command line).
     BootTimeline before;
     before.Add("process start to main", started.process, started.main);
-    if (!timeline_.empty())
-        before.Add("command line and configuration", started.main, timeline_.firstStart());
+    if (!timeline_.empty()) before.Add("command line", started.main, timeline_.firstStart());
 
     LoopOptions loop;
     loop.frames = frames;
@@ -250,6 +299,7 @@ RunSummary App::Run(const ProcessStart& started) {
     const auto sprintEnd = std::chrono::steady_clock::now() + kBootSprintLimit;
     loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
     RunSummary summary;
+    if (session_) session_->Loop(loop);
     loop.stopBefore = [&] {
         // The script host is made by the boot's first frame; from then on a signal can stop its scripts.
         quit_signals::SetScripts(LuaScriptMgr::Instance ? &LuaScriptMgr::Instance->Env() : nullptr);
@@ -262,6 +312,7 @@ RunSummary App::Run(const ProcessStart& started) {
     summary.frames = RunMainLoop(e, loop);
     // An interrupt that found no script running must not stop the quit moment's instead.
     if (LuaScriptMgr::Instance) LuaScriptMgr::Instance->Env().ClearInterrupt();
+    if (session_) session_->End(e, summary);  // the state of the last frame, before the quit moment
     e.Quit();
 
     summary.host = HostModeName(hostMode_);

@@ -2,8 +2,10 @@
 // clamped so that a stall (a debugger, a slow disk) does not turn into a burst of physics steps.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace engine {
 class Engine;
@@ -20,6 +22,13 @@ struct LoopOptions {
     // between frames, and each step of the boot waits for a frame to be taken further. Pacing
     // resumes, one period after the last unpaced frame, once it no longer holds.
     std::function<bool()> unpacedWhile;
+    // How the loop waits for the next frame's start; the thread's sleep unless a test watches the waits.
+    std::function<void(std::chrono::steady_clock::time_point)> sleepUntil;
+    // A recorded run's frame times (a replay): when set, the frames run one after another with these
+    // times instead of the clock's, unpaced, and the loop ends when it gives none.
+    std::function<std::optional<float>()> frameTime;
+    // Told each frame's time right before the frame runs (a recording writes it down).
+    std::function<void(float dt)> beforeStep;
 };
 
 // Returns the number of frames run.

@@ -6,11 +6,15 @@ benchmark in one process (one Lua hash seed for all, so table lookups cost the s
 kept apart, then read the profile:
 
     valgrind --tool=callgrind --separate-callers=3 --callgrind-out-file=lua.cg \\
-        <build>/bench/lua/bench_lua --benchmark_min_time=0.02
+        <build>/bench/lua/bench_lua --benchmark_min_time=0.5
     bench/lua/instructions.py lua.cg
 
-Lua-loop benchmarks count the lua_pcall that RunLuaLoop makes for them, divided by the calls in
-the loop (kCalls); ACTION_FLOAT ones count what one host call costs: the std::function call for
+The construction benchmarks need that many iterations for their collections to average out. Lua
+seeds its string hashes per run, so lookups by name move by a few instructions from run to run:
+compare ratios, or medians of a few runs.
+
+Lua-loop benchmarks count the lua_pcall that RunLuaLoop makes for them, and the environment's tick
+after it for those that run frames, divided by the calls in the loop (kCalls); ACTION_FLOAT ones count what one host call costs: the std::function call for
 the binding, the API calls of the loop body for the raw variants, plus the loop's own instructions
 (in which the few of the one-time setup vanish). Lua setup is left out of both.
 """
@@ -26,7 +30,9 @@ RATIOS = [
     ("FreeCall_Binding", "FreeCall_CApi"),
     ("FreeCall_Binding", "FreeCall_CApiInTable"),
     ("FreeCall_Binding", "FreeCall_CApiStrict"),
+    ("FreeCall_BindingFnPtr", "FreeCall_CApiStrict"),
     ("Property_Binding", "Property_CApi"),
+    ("Construct_Binding", "Construct_CApi"),
     ("ActionFloat_Binding", "ActionFloat_RawPcall"),
     ("ActionFloat_Binding", "ActionFloat_RawPcallHandlerCheck"),
 ]
@@ -78,6 +84,9 @@ def main():
             t = totals[m.group(1)]
             t[0] += n * K_CALLS
             t[1] += ir
+            continue
+        if m and callee.startswith("engine::lua::Env::Tick()'"):
+            totals[m.group(1)][1] += ir  # a frame's tick, where part of the collection happens
             continue
         m = host.match(caller) or re.match(r"^\(anonymous namespace\)::(ActionFloatRaw<[^>]*>)\(", caller)
         if not m:

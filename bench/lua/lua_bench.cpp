@@ -1,12 +1,16 @@
 // The binding layer against hand-written Lua C API code doing the same work, in the same run:
 //   BM_MemberCall_*     obj:Add(i, 2) through the binding vs a hand-written method on a userdata
-//   BM_FreeCall_*       Bench.Mul(i, 2) (a static) vs a plain lua_CFunction: as a global, as a field
-//                       of a table (looked up like the class table) and, in the table, with the
-//                       binding's strict arity and type checks
+//   BM_FreeCall_*       Bench.Mul(i, 2) (a static made of a lambda; BindingFnPtr: of a function
+//                       pointer) vs a plain lua_CFunction: as a global, as a field of a table (looked
+//                       up like the class table) and, in the table, with the binding's strict arity
+//                       and type checks
 //   BM_Property_*       o.value = o.value + 1 vs hand-written __index/__newindex
 //   BM_ActionFloat_*    C++ calling a Lua function through a looked-up ACTION_FLOAT vs raw lua_pcall,
 //                       alone and with a traceback handler pushed per call and a stack check (what
 //                       a callback nested inside another callback costs)
+//   BM_Construct_*      Bench() from Lua, the object owned by its script value, vs a hand-written
+//                       callable table building the object inside a userdata with a __gc; the
+//                       collection of the garbage both make is part of the time
 //   BM_Vector3Crossing  a Vector3 from Lua to a C++ method and back
 // Each Lua-side benchmark runs a loop of kCalls calls per iteration; "per_call" is the time of one.
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include <lua.hpp>
 
@@ -36,13 +41,19 @@ struct Bench : engine::Object {
     engine::Vector3 Echo(engine::Vector3 v) const { return v * 2.0f; }
 };
 
+double MulFn(double a, double b) {
+    return a * b;
+}
+
 void Register() {
     if (engine::reflect::Registry::Global().Has<Bench>()) return;
     engine::lua::Class<Bench>("Bench")
+        .Constructor<>()
         .Method("Add", &Bench::Add)
         .Method("Echo", &Bench::Echo)
         .Property("value", &Bench::Value, &Bench::SetValue)
-        .Static("Mul", [](double a, double b) { return a * b; });
+        .Static("Mul", [](double a, double b) { return a * b; })
+        .Static("MulFn", &MulFn);
 }
 
 // --- the hand-written baseline: a userdata holding a pointer, methods in a table, fields by strcmp
@@ -72,6 +83,38 @@ int RawStrictMul(lua_State* L) {
         return luaL_error(L, "invalid arguments to Mul!");
     lua_pushnumber(L, lua_tonumber(L, 1) * lua_tonumber(L, 2));
     return 1;
+}
+// A hand-written owned object: the object lives in the userdata, its metatable is the closure's
+// upvalue (no registry lookup), __gc runs the destructor.
+int RawNew(lua_State* L) {
+    new (lua_newuserdatauv(L, sizeof(Bench), 0)) Bench();
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+int RawGc(lua_State* L) {
+    static_cast<Bench*>(lua_touserdata(L, 1))->~Bench();
+    return 0;
+}
+int RawNewPtr(lua_State* L) {
+    *static_cast<Bench**>(lua_newuserdatauv(L, sizeof(Bench*), 0)) = new Bench();
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+int RawGcPtr(lua_State* L) {
+    delete *static_cast<Bench**>(lua_touserdata(L, 1));
+    return 0;
+}
+// Makes the table on top callable as `make`, whose upvalue is the objects' metatable (with `gc`).
+void MakeCallable(lua_State* L, lua_CFunction make, lua_CFunction gc) {
+    lua_createtable(L, 0, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, gc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcclosure(L, make, 1);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, -2);
 }
 int RawIndex(lua_State* L) {
     Bench* b = CheckRaw(L);
@@ -128,7 +171,11 @@ struct Fixture {
         lua_setfield(L, -2, "Mul");
         lua_pushcfunction(L, &RawStrictMul);
         lua_setfield(L, -2, "StrictMul");
+        MakeCallable(L, &RawNew, &RawGc);  // RawBench() builds an object in its userdata
         lua_setglobal(L, "RawBench");
+        lua_createtable(L, 0, 0);
+        MakeCallable(L, &RawNewPtr, &RawGcPtr);  // RawPtrBench() builds one on the heap
+        lua_setglobal(L, "RawPtrBench");
         *static_cast<Bench**>(lua_newuserdatauv(L, sizeof(Bench*), 0)) = &rawObj;
         luaL_newmetatable(L, kRawMethodMeta);
         lua_newtable(L);
@@ -161,10 +208,17 @@ Fixture& F() {
     return f;
 }
 
-void RunLuaLoop(benchmark::State& state, const char* body) {
+// Each starts from a collected heap, so that the garbage of the benchmark before does not weigh on
+// its collection. With `tick`, an iteration is a frame: the loop, then the environment's tick (which
+// any script making objects has to be followed by).
+void RunLuaLoop(benchmark::State& state, const char* body, bool tick = false) {
     Fixture& f = F();
     const int ref = f.Loop(body);
-    for (auto _ : state) f.RunLoop(ref);
+    lua_gc(f.L, LUA_GCCOLLECT);
+    for (auto _ : state) {
+        f.RunLoop(ref);
+        if (tick) f.env->Tick();
+    }
     state.counters["per_call"] = benchmark::Counter(
         kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     luaL_unref(f.L, LUA_REGISTRYINDEX, ref);
@@ -195,11 +249,23 @@ void BM_FreeCall_CApiInTable(benchmark::State& s) {
 void BM_FreeCall_CApiStrict(benchmark::State& s) {
     RunLuaLoop(s, "local m = RawBench.StrictMul; m(i, 2)");
 }
+void BM_FreeCall_BindingFnPtr(benchmark::State& s) {
+    RunLuaLoop(s, "local m = Bench.MulFn; m(i, 2)");
+}
 void BM_Property_Binding(benchmark::State& s) {
     RunLuaLoop(s, "obj.value = obj.value + 1");
 }
 void BM_Property_CApi(benchmark::State& s) {
     RunLuaLoop(s, "rawObj.value = rawObj.value + 1");
+}
+void BM_Construct_Binding(benchmark::State& s) {
+    RunLuaLoop(s, "local o = Bench()", true);
+}
+void BM_Construct_CApi(benchmark::State& s) {
+    RunLuaLoop(s, "local o = RawBench()", true);
+}
+void BM_Construct_CApiPtr(benchmark::State& s) {
+    RunLuaLoop(s, "local o = RawPtrBench()", true);
 }
 void BM_Vector3Crossing(benchmark::State& s) {
     Fixture& f = F();
@@ -250,11 +316,15 @@ BENCHMARK(BM_FreeCall_Binding);
 BENCHMARK(BM_FreeCall_CApi);
 BENCHMARK(BM_FreeCall_CApiInTable);
 BENCHMARK(BM_FreeCall_CApiStrict);
+BENCHMARK(BM_FreeCall_BindingFnPtr);
 BENCHMARK(BM_Property_Binding);
 BENCHMARK(BM_Property_CApi);
 BENCHMARK(BM_ActionFloat_Binding);
 BENCHMARK(BM_ActionFloat_RawPcall);
 BENCHMARK(BM_ActionFloat_RawPcallHandler);
 BENCHMARK(BM_ActionFloat_RawPcallHandlerCheck);
+BENCHMARK(BM_Construct_Binding);
+BENCHMARK(BM_Construct_CApi);
+BENCHMARK(BM_Construct_CApiPtr);
 BENCHMARK(BM_Vector3Crossing);
 BENCHMARK_MAIN();

@@ -21,20 +21,19 @@ int AnimatorController::FindTrigger(std::string_view name) const {
 ControllerFile ReadControllerFile(std::span<const std::uint8_t> bytes, const std::string& file,
                                   std::string name) {
     anim_json::Reader r(file);
-    rapidjson::Document doc;
-    r.Parse(doc, bytes);
+    const anim_json::Json doc = r.Parse(bytes);
     ControllerFile out;
     out.controller = std::make_shared<AnimatorController>(std::move(name));
     AnimatorController& c = *out.controller;
-    for (auto& s : r.Array(doc, "clips", "", false).GetArray()) {
+    for (auto& s : r.Array(doc, "clips", "", false).elements()) {
         if (!s.IsString()) throw r.Fail("\"clips\" must be a list of addresses");
-        out.clipSources.emplace_back(s.GetString(), s.GetStringLength());
+        out.clipSources.push_back(s.AsString());
     }
     c.crossFade = r.Number(doc, "crossFade", "", c.crossFade);
     if (!(c.crossFade >= 0)) throw r.Fail("\"crossFade\" must not be negative");
 
-    const auto& states = r.Array(doc, "states", "", true);
-    for (rapidjson::SizeType i = 0; i < states.Size(); ++i) {
+    const auto& states = r.Array(doc, "states", "", true).elements();
+    for (std::size_t i = 0; i < states.size(); ++i) {
         const auto& j = states[i];
         const std::string at = "state " + std::to_string(i);
         if (!j.IsObject()) throw r.Fail(at + " must be an object");
@@ -56,9 +55,9 @@ ControllerFile ReadControllerFile(std::span<const std::uint8_t> bytes, const std
     if (c.defaultState < 0)
         throw r.Fail("\"defaultState\" names a state \"" + defaultName + "\" that does not exist");
 
-    const auto& transitions = r.Array(doc, "transitions", "", false);
+    const auto& transitions = r.Array(doc, "transitions", "", false).elements();
     std::vector<AnimatorTransition> fromAny, fromState;
-    for (rapidjson::SizeType i = 0; i < transitions.Size(); ++i) {
+    for (std::size_t i = 0; i < transitions.size(); ++i) {
         const auto& j = transitions[i];
         const std::string at = "transition " + std::to_string(i);
         if (!j.IsObject()) throw r.Fail(at + " must be an object");

@@ -6,15 +6,14 @@ namespace engine {
 
 ClipFile ReadClipFile(std::span<const std::uint8_t> bytes, const std::string& file, std::string defaultName) {
     anim_json::Reader r(file);
-    rapidjson::Document doc;
-    r.Parse(doc, bytes);
+    const anim_json::Json doc = r.Parse(bytes);
     ClipFile out;
     out.clip = std::make_shared<AnimationClip>(r.String(doc, "name", "", false, std::move(defaultName)));
     out.target = r.String(doc, "target", "", false);
     AnimationClip& clip = *out.clip;
     float last = 0;
-    const auto& curves = r.Array(doc, "curves", "", true);
-    for (rapidjson::SizeType c = 0; c < curves.Size(); ++c) {
+    const auto& curves = r.Array(doc, "curves", "", true).elements();
+    for (std::size_t c = 0; c < curves.size(); ++c) {
         const auto& j = curves[c];
         std::string where = "curve " + std::to_string(c);
         if (!j.IsObject()) throw r.Fail(where + " must be an object");
@@ -40,20 +39,20 @@ ClipFile ReadClipFile(std::span<const std::uint8_t> bytes, const std::string& fi
             curve.interpolation = Interpolation::Step;
         else if (interpolation != "linear")
             throw r.Fail(where + ": \"interpolation\" must be \"linear\" or \"step\"");
-        const auto& keys = r.Array(j, "keys", where, true);
-        for (rapidjson::SizeType k = 0; k < keys.Size(); ++k) {
+        const auto& keys = r.Array(j, "keys", where, true).elements();
+        for (std::size_t k = 0; k < keys.size(); ++k) {
             const std::string at = where + ": key " + std::to_string(k);
-            if (!keys[k].IsArray() || keys[k].Size() != width + 1)
+            if (!keys[k].IsArray() || keys[k].size() != width + 1)
                 throw r.Fail(at + " must be [time, " + (width == 4 ? "x, y, z, w]" : "x, y, z]"));
+            const auto& key = keys[k].elements();
             Vector4 v(0, 0, 0, 0);
-            for (std::size_t i = 0; i < width; ++i)
-                v[static_cast<int>(i)] = r.ToFloat(keys[k][static_cast<rapidjson::SizeType>(i + 1)], at);
+            for (std::size_t i = 0; i < width; ++i) v[static_cast<int>(i)] = r.ToFloat(key[i + 1], at);
             if (curve.property == ClipProperty::Rotation) {
                 const float len = glm::length(v);
                 if (!(len > 1e-6f)) throw r.Fail(at + ": a rotation of no length");
                 v /= len;
             }
-            curve.times.push_back(r.ToFloat(keys[k][0], at));
+            curve.times.push_back(r.ToFloat(key[0], at));
             curve.values.push_back(v);
         }
         if (!curve.times.empty()) last = std::max(last, curve.times.back());

@@ -1,42 +1,41 @@
 #include "engine/anim/json_read.h"
 
-#include <rapidjson/error/en.h>
-
 #include <cmath>
 #include <limits>
 
 namespace engine::anim_json {
 namespace {
 const Json& Empty(bool array) {
-    static const Json emptyArray(rapidjson::kArrayType), emptyObject(rapidjson::kObjectType);
+    static const Json emptyArray = Json::Array(), emptyObject = Json::Object();
     return array ? emptyArray : emptyObject;
 }
-std::string At(std::string_view where, const char* key) {
+std::string At(std::string_view where, std::string_view key) {
     std::string s(where);
     if (!s.empty()) s += ": ";
-    return s + "\"" + key + "\"";
+    return s + "\"" + std::string(key) + "\"";
 }
 }  // namespace
 
-void Reader::Parse(rapidjson::Document& doc, std::span<const std::uint8_t> bytes) const {
-    // Iterative: a deeply nested file must not exhaust the call stack, and nothing reading it recurses.
-    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (doc.HasParseError())
-        throw Fail(std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-                   " at offset " + std::to_string(doc.GetErrorOffset()));
+Json Reader::Parse(std::span<const std::uint8_t> bytes) const {
+    Json doc;
+    try {
+        doc = Json::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const json::ParseError& e) {
+        throw Fail("not JSON at " + e.Where() + ": " + e.reason());
+    }
     if (!doc.IsObject()) throw Fail("must be a JSON object");
+    return doc;
 }
 
 std::runtime_error Reader::Fail(std::string_view what) const {
     return std::runtime_error(file_ + ": " + std::string(what));
 }
 
-const Json* Reader::Find(const Json& obj, const char* key) const {
-    auto it = obj.FindMember(key);
-    return it == obj.MemberEnd() ? nullptr : &it->value;
+const Json* Reader::Find(const Json& obj, std::string_view key) const {
+    return obj.Find(key);
 }
 
-std::string Reader::String(const Json& obj, const char* key, std::string_view where, bool required,
+std::string Reader::String(const Json& obj, std::string_view key, std::string_view where, bool required,
                            std::string fallback) const {
     const Json* v = Find(obj, key);
     if (!v) {
@@ -44,30 +43,31 @@ std::string Reader::String(const Json& obj, const char* key, std::string_view wh
         return fallback;
     }
     if (!v->IsString()) throw Fail(At(where, key) + " must be a string");
-    return std::string(v->GetString(), v->GetStringLength());
+    return v->AsString();
 }
 
 float Reader::ToFloat(const Json& v, std::string_view where) const {
     if (!v.IsNumber()) throw Fail(std::string(where) + ": expected a number");
-    const double d = v.GetDouble();
+    const double d = v.AsDouble();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
         throw Fail(std::string(where) + ": a number past the range of a float");
     return static_cast<float>(d);
 }
 
-float Reader::Number(const Json& obj, const char* key, std::string_view where, float fallback) const {
+float Reader::Number(const Json& obj, std::string_view key, std::string_view where, float fallback) const {
     const Json* v = Find(obj, key);
     return v ? ToFloat(*v, At(where, key)) : fallback;
 }
 
-bool Reader::Bool(const Json& obj, const char* key, std::string_view where, bool fallback) const {
+bool Reader::Bool(const Json& obj, std::string_view key, std::string_view where, bool fallback) const {
     const Json* v = Find(obj, key);
     if (!v) return fallback;
     if (!v->IsBool()) throw Fail(At(where, key) + " must be true or false");
-    return v->GetBool();
+    return v->AsBool();
 }
 
-const Json& Reader::Array(const Json& obj, const char* key, std::string_view where, bool required) const {
+const Json& Reader::Array(const Json& obj, std::string_view key, std::string_view where,
+                          bool required) const {
     const Json* v = Find(obj, key);
     if (!v) {
         if (required) throw Fail(At(where, key) + " is missing");
@@ -77,7 +77,8 @@ const Json& Reader::Array(const Json& obj, const char* key, std::string_view whe
     return *v;
 }
 
-const Json& Reader::Object(const Json& obj, const char* key, std::string_view where, bool required) const {
+const Json& Reader::Object(const Json& obj, std::string_view key, std::string_view where,
+                           bool required) const {
     const Json* v = Find(obj, key);
     if (!v) {
         if (required) throw Fail(At(where, key) + " is missing");

@@ -69,11 +69,12 @@ template <class F>
 void ReadKeys(const Reader& r, const Json& keys, const std::string& where, float duration,
               SkeletonTimeline& t, std::size_t width, F&& value) {
     if (!keys.IsArray()) throw r.Fail(where + " must be a list of keys");
-    for (rapidjson::SizeType k = 0; k < keys.Size(); ++k) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
         const std::string at = where + ": key " + std::to_string(k);
-        const auto& key = keys[k];
-        if (!key.IsArray() || key.Size() != width + 1)
+        const Json& entry = keys.elements()[k];
+        if (!entry.IsArray() || entry.size() != width + 1)
             throw r.Fail(at + " must be [time" + std::string(width == 2 ? ", x, y]" : ", value]"));
+        const auto& key = entry.elements();
         const float time = r.ToFloat(key[0], at);
         if (time < 0 || time > duration) throw r.Fail(at + ": its time is outside the animation's duration");
         if (!t.times.empty() && !(time > t.times.back()))
@@ -115,21 +116,21 @@ void SkeletonData::SetTexture(std::shared_ptr<Texture> texture) {
 std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> bytes, const std::string& file,
                                                std::string name) {
     Reader r(file);
-    rapidjson::Document doc;
-    r.Parse(doc, bytes);
+    const Json doc = r.Parse(bytes);
     auto data = std::make_shared<SkeletonData>(std::move(name));
     SkeletonData& d = *data;
     d.textureAddress = r.String(doc, "texture", "", true);
 
-    for (auto& m : r.Object(doc, "regions", "", false).GetObject()) {
+    for (auto& [regionName, rect] : r.Object(doc, "regions", "", false).members()) {
         SkeletonRegion g;
-        g.name = m.name.GetString();
+        g.name = regionName;
         const std::string at = "region \"" + g.name + "\"";
-        if (!m.value.IsArray() || m.value.Size() != 4) throw r.Fail(at + " must be [x, y, width, height]");
-        g.x = r.ToFloat(m.value[0], at);
-        g.y = r.ToFloat(m.value[1], at);
-        g.width = r.ToFloat(m.value[2], at);
-        g.height = r.ToFloat(m.value[3], at);
+        if (!rect.IsArray() || rect.size() != 4) throw r.Fail(at + " must be [x, y, width, height]");
+        const auto& v = rect.elements();
+        g.x = r.ToFloat(v[0], at);
+        g.y = r.ToFloat(v[1], at);
+        g.width = r.ToFloat(v[2], at);
+        g.height = r.ToFloat(v[3], at);
         if (g.x < 0 || g.y < 0 || g.width <= 0 || g.height <= 0)
             throw r.Fail(at + ": a rectangle of no size");
         d.regions.push_back(std::move(g));
@@ -137,7 +138,7 @@ std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> byt
 
     std::vector<SkeletonBone> bones;
     std::vector<std::string> parents;
-    for (auto& j : r.Array(doc, "bones", "", true).GetArray()) {
+    for (auto& j : r.Array(doc, "bones", "", true).elements()) {
         if (!j.IsObject()) throw r.Fail("every bone must be an object");
         SkeletonBone b;
         b.name = r.String(j, "name", "bone", true);
@@ -156,7 +157,7 @@ std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> byt
 
     const auto& attachments = r.Object(doc, "attachments", "", false);
     std::vector<std::string> setup;
-    for (auto& j : r.Array(doc, "slots", "", false).GetArray()) {
+    for (auto& j : r.Array(doc, "slots", "", false).elements()) {
         if (!j.IsObject()) throw r.Fail("every slot must be an object");
         SkeletonSlot s;
         s.name = r.String(j, "name", "slot", true);
@@ -166,23 +167,25 @@ std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> byt
         s.bone = d.FindBone(bone);
         if (s.bone < 0) throw r.Fail(at + ": bone \"" + bone + "\" is not a bone");
         if (const Json* c = r.Find(j, "color")) {
-            if (!c->IsArray() || c->Size() != 4) throw r.Fail(at + ": \"color\" must be [r, g, b, a]");
-            for (rapidjson::SizeType i = 0; i < 4; ++i) s.color[static_cast<int>(i)] = r.ToFloat((*c)[i], at);
+            if (!c->IsArray() || c->size() != 4) throw r.Fail(at + ": \"color\" must be [r, g, b, a]");
+            for (std::size_t i = 0; i < 4; ++i)
+                s.color[static_cast<int>(i)] = r.ToFloat(c->elements()[i], at);
         }
-        for (auto& m : r.Object(attachments, s.name.c_str(), "attachments", false).GetObject()) {
+        for (auto& [attachmentName, attachment] :
+             r.Object(attachments, s.name, "attachments", false).members()) {
             SkeletonAttachment a;
-            a.name = m.name.GetString();
+            a.name = attachmentName;
             const std::string aat = at + ": attachment \"" + a.name + "\"";
-            if (!m.value.IsObject()) throw r.Fail(aat + " must be an object");
-            a.region = r.String(m.value, "region", aat, true);
+            if (!attachment.IsObject()) throw r.Fail(aat + " must be an object");
+            a.region = r.String(attachment, "region", aat, true);
             if (IndexByName(d.regions, a.region) < 0)
                 throw r.Fail(aat + ": region \"" + a.region + "\" is not a region");
-            a.x = r.Number(m.value, "x", aat, 0);
-            a.y = r.Number(m.value, "y", aat, 0);
-            a.rotation = r.Number(m.value, "rotation", aat, 0);
+            a.x = r.Number(attachment, "x", aat, 0);
+            a.y = r.Number(attachment, "y", aat, 0);
+            a.rotation = r.Number(attachment, "rotation", aat, 0);
             const SkeletonRegion& g = d.regions[static_cast<std::size_t>(IndexByName(d.regions, a.region))];
-            a.width = r.Number(m.value, "width", aat, g.width);
-            a.height = r.Number(m.value, "height", aat, g.height);
+            a.width = r.Number(attachment, "width", aat, g.width);
+            a.height = r.Number(attachment, "height", aat, g.height);
             s.attachments.push_back(std::move(a));
         }
         const std::string first = r.String(j, "attachment", at, false);
@@ -193,26 +196,24 @@ std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> byt
         }
         d.slots.push_back(std::move(s));
     }
-    for (auto& m : attachments.GetObject())
-        if (d.FindSlot(m.name.GetString()) < 0)
-            throw r.Fail(std::string("attachments: slot \"") + m.name.GetString() + "\" is not a slot");
+    for (auto& [slotName, slotAttachments] : attachments.members())
+        if (d.FindSlot(slotName) < 0) throw r.Fail("attachments: slot \"" + slotName + "\" is not a slot");
 
-    for (auto& m : r.Object(doc, "animations", "", false).GetObject()) {
+    for (auto& [animationName, animation] : r.Object(doc, "animations", "", false).members()) {
         SkeletonAnimation anim;
-        anim.name = m.name.GetString();
+        anim.name = animationName;
         const std::string at = "animation \"" + anim.name + "\"";
-        if (!m.value.IsObject()) throw r.Fail(at + " must be an object");
-        const Json* dur = r.Find(m.value, "duration");
+        if (!animation.IsObject()) throw r.Fail(at + " must be an object");
+        const Json* dur = r.Find(animation, "duration");
         if (!dur) throw r.Fail(at + ": \"duration\" is missing");
         anim.duration = r.ToFloat(*dur, at + ": \"duration\"");
         if (anim.duration < 0) throw r.Fail(at + ": \"duration\" must not be negative");
-        for (auto& bm : r.Object(m.value, "bones", at, false).GetObject()) {
-            const std::string bat = at + ": bone \"" + std::string(bm.name.GetString()) + "\"";
-            const int bone = d.FindBone(bm.name.GetString());
+        for (auto& [boneName, boneTimelines] : r.Object(animation, "bones", at, false).members()) {
+            const std::string bat = at + ": bone \"" + boneName + "\"";
+            const int bone = d.FindBone(boneName);
             if (bone < 0) throw r.Fail(bat + " is not a bone");
-            if (!bm.value.IsObject()) throw r.Fail(bat + " must be an object of timelines");
-            for (auto& tm : bm.value.GetObject()) {
-                const std::string kind = tm.name.GetString();
+            if (!boneTimelines.IsObject()) throw r.Fail(bat + " must be an object of timelines");
+            for (auto& [kind, keys] : boneTimelines.members()) {
                 SkeletonTimeline t;
                 t.target = bone;
                 std::size_t width = 2;
@@ -226,37 +227,35 @@ std::shared_ptr<SkeletonData> ReadSkeletonFile(std::span<const std::uint8_t> byt
                 } else {
                     throw r.Fail(bat + ": timeline \"" + kind + "\" is not rotate, translate or scale");
                 }
-                ReadKeys(r, tm.value, bat + ": " + kind, anim.duration, t, width,
-                         [&](const Json& key, const std::string& k) {
+                ReadKeys(r, keys, bat + ": " + kind, anim.duration, t, width,
+                         [&](const std::vector<Json>& key, const std::string& k) {
                              t.values.emplace_back(r.ToFloat(key[1], k),
                                                    width == 2 ? r.ToFloat(key[2], k) : 0.0f);
                          });
                 anim.timelines.push_back(std::move(t));
             }
         }
-        for (auto& sm : r.Object(m.value, "slots", at, false).GetObject()) {
-            const std::string sat = at + ": slot \"" + std::string(sm.name.GetString()) + "\"";
-            const int slot = d.FindSlot(sm.name.GetString());
+        for (auto& [slotName, slotTimelines] : r.Object(animation, "slots", at, false).members()) {
+            const std::string sat = at + ": slot \"" + slotName + "\"";
+            const int slot = d.FindSlot(slotName);
             if (slot < 0) throw r.Fail(sat + " is not a slot");
-            if (!sm.value.IsObject()) throw r.Fail(sat + " must be an object of timelines");
-            for (auto& tm : sm.value.GetObject()) {
-                if (std::string_view(tm.name.GetString()) != "attachment")
-                    throw r.Fail(sat + ": timeline \"" + std::string(tm.name.GetString()) +
-                                 "\" is not attachment");
+            if (!slotTimelines.IsObject()) throw r.Fail(sat + " must be an object of timelines");
+            for (auto& [kind, keys] : slotTimelines.members()) {
+                if (kind != "attachment") throw r.Fail(sat + ": timeline \"" + kind + "\" is not attachment");
                 SkeletonTimeline t;
                 t.kind = SkeletonTimeline::Kind::Attachment;
                 t.target = slot;
                 const SkeletonSlot& s = d.slots[static_cast<std::size_t>(slot)];
-                ReadKeys(r, tm.value, sat + ": attachment", anim.duration, t, 1,
-                         [&](const Json& key, const std::string& k) {
-                             if (key[1].IsNull()) return t.attachments.push_back(-1);
-                             if (!key[1].IsString()) throw r.Fail(k + ": an attachment name or null");
-                             const int a = s.FindAttachment(key[1].GetString());
-                             if (a < 0)
-                                 throw r.Fail(k + ": attachment \"" + std::string(key[1].GetString()) +
-                                              "\" is not the slot's");
-                             t.attachments.push_back(a);
-                         });
+                ReadKeys(
+                    r, keys, sat + ": attachment", anim.duration, t, 1,
+                    [&](const std::vector<Json>& key, const std::string& k) {
+                        if (key[1].IsNull()) return t.attachments.push_back(-1);
+                        if (!key[1].IsString()) throw r.Fail(k + ": an attachment name or null");
+                        const int a = s.FindAttachment(key[1].AsString());
+                        if (a < 0)
+                            throw r.Fail(k + ": attachment \"" + key[1].AsString() + "\" is not the slot's");
+                        t.attachments.push_back(a);
+                    });
                 anim.timelines.push_back(std::move(t));
             }
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/audio/al_context.h"
@@ -22,6 +23,7 @@ const char* DriverName(AudioDevice::Output o) {
         case AudioDevice::Output::WaveFile:
             return "wave";
         case AudioDevice::Output::System:
+        case AudioDevice::Output::Loopback:
             break;
     }
     return "";
@@ -35,35 +37,75 @@ const char* ExpectedDeviceName(AudioDevice::Output o) {
         case AudioDevice::Output::WaveFile:
             return "Wave File Writer";
         case AudioDevice::Output::System:
+        case AudioDevice::Output::Loopback:
             break;
     }
     return nullptr;
 }
 
+// A device of the loopback extension, checked to render `channels` channels of 32-bit float at
+// `frequency`; null (logged) when OpenAL Soft cannot. `attributes` receive the format for the context.
+ALCdevice* OpenLoopbackDevice(int frequency, int channels, std::vector<ALCint>& attributes) {
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !open) {
+        log::Error("Audio: OpenAL Soft offers no loopback device");
+        return nullptr;
+    }
+    ALCdevice* device = open(nullptr);
+    if (!device) {
+        log::Error("Audio: the loopback device could not be opened");
+        return nullptr;
+    }
+    const ALCenum layout = channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
+    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(device, "alcIsRenderFormatSupportedSOFT"));
+    if (!supported || !supported(device, frequency, layout, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        log::Error("Audio: the loopback device cannot render " + std::to_string(channels) + " channels at " +
+                   std::to_string(frequency) + " Hz");
+        return nullptr;
+    }
+    attributes = {
+        ALC_FORMAT_CHANNELS_SOFT, layout, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, frequency, 0};
+    return device;
+}
+
 }  // namespace
 
 AudioDevice::AudioDevice(Options options) {
-    if (options.output != Output::System) {
-        try {
-            WriteConfig(options);
-        } catch (const std::exception& e) {
-            log::Error(std::string("Audio: cannot write the OpenAL Soft configuration: ") + e.what());
+    ALCdevice* device = nullptr;
+    std::vector<ALCint> attributes;
+    if (options.output == Output::Loopback) {
+        const int frequency = options.frequency > 0 ? options.frequency : 44100;
+        const int channels = options.channels == 1 ? 1 : 2;
+        device = OpenLoopbackDevice(frequency, channels, attributes);
+        if (!device) return;
+        loopbackChannels_ = channels;
+    } else {
+        if (options.output != Output::System) {
+            try {
+                WriteConfig(options);
+            } catch (const std::exception& e) {
+                log::Error(std::string("Audio: cannot write the OpenAL Soft configuration: ") + e.what());
+            }
+        }
+        device = alcOpenDevice(nullptr);
+        // The configuration has been read by now (once per process); the file is not needed again.
+        if (!configDir_.empty()) {
+            std::error_code ec;
+            fs::remove_all(configDir_, ec);
+        }
+        if (!device) {
+            log::Error("Audio: no output device could be opened; the game runs without sound");
+            return;
         }
     }
-    ALCdevice* device = alcOpenDevice(nullptr);
-    // The configuration has been read by now (once per process); the file is not needed again.
-    if (!configDir_.empty()) {
-        std::error_code ec;
-        fs::remove_all(configDir_, ec);
-    }
-    if (!device) {
-        log::Error("Audio: no output device could be opened; the game runs without sound");
-        return;
-    }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, attributes.empty() ? nullptr : attributes.data());
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
+        loopbackChannels_ = 0;
         log::Error("Audio: the output device gave no usable context; the game runs without sound");
         return;
     }
@@ -114,6 +156,19 @@ std::string AudioDevice::DeviceName() const {
     // the device that was really opened.
     const ALCchar* name = alcGetString(ctx_->device(), ALC_ALL_DEVICES_SPECIFIER);
     return name ? name : "";
+}
+
+void AudioDevice::RenderSamples(std::span<float> out) {
+    if (!ctx_ || !loopbackChannels_)
+        throw std::logic_error("RenderSamples needs an open loopback audio device");
+    const auto channels = static_cast<std::size_t>(loopbackChannels_);
+    if (out.size() % channels != 0)
+        throw std::logic_error("RenderSamples: " + std::to_string(out.size()) +
+                               " samples are not whole frames of " + std::to_string(channels) + " channels");
+    ALCdevice* device = ctx_->device();
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
+    if (!render) throw std::logic_error("RenderSamples: OpenAL Soft has no alcRenderSamplesSOFT");
+    render(device, out.data(), static_cast<ALCsizei>(out.size() / channels));
 }
 
 void AudioDevice::SetPaused(bool paused) {

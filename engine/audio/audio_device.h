@@ -1,10 +1,13 @@
 // The audio output: one OpenAL Soft device and context, plugged into the engine's frame as a
-// subsystem. Headless runs pick the null output (silent) or the wave-file output (a WAV file that
-// tests read back) through a configuration file written for OpenAL Soft.
+// subsystem. Headless runs pick the null output (silent) or the wave-file output (a WAV file) through
+// a configuration file written for OpenAL Soft; the loopback output mixes only when asked, so that a
+// test renders a second of sound at once and reads the samples.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/single_instance.h"
@@ -20,14 +23,16 @@ enum class AudioOutput {
     System,    // whatever OpenAL Soft picks from the system's configuration
     Null,      // mixes and discards: sources play and end in real time, silently
     WaveFile,  // mixes into `waveFile`, in real time; the file is complete once the device is closed
+    Loopback,  // mixes nothing by itself: RenderSamples mixes the next samples into the caller's buffer
 };
 
 struct AudioDeviceOptions {
     AudioOutput output = AudioOutput::System;
     std::filesystem::path waveFile;  // WaveFile only
-    int frequency = 0;               // output rate in Hz; 0 keeps the backend's own
-    int channels = 0;                // 1 or 2; 0 keeps the backend's own
-    bool int16Samples = false;       // 16-bit integer output instead of the default 32-bit float
+    int frequency = 0;               // output rate in Hz; 0 keeps the backend's own (loopback: 44100)
+    int channels = 0;                // 1 or 2; 0 keeps the backend's own (loopback: 2)
+    bool int16Samples = false;       // 16-bit integer output instead of the default 32-bit float;
+                                     // a loopback device always renders 32-bit float
 
     static AudioDeviceOptions Silent() {
         AudioDeviceOptions o;
@@ -40,6 +45,13 @@ struct AudioDeviceOptions {
         o.waveFile = std::move(file);
         return o;
     }
+    static AudioDeviceOptions Loopback(int sampleRate, int channels = 2) {
+        AudioDeviceOptions o;
+        o.output = AudioOutput::Loopback;
+        o.frequency = sampleRate;
+        o.channels = channels;
+        return o;
+    }
 };
 
 class AudioDevice final : public Subsystem {
@@ -49,8 +61,9 @@ public:
 
     // Opens the output and makes its context current. OpenAL Soft reads its configuration once per
     // process, so the output settings of the first device opened in a process hold for every later
-    // one. A device that cannot be opened is logged at error level and the device stays closed:
-    // sources then play nothing, and the game runs on without sound.
+    // one; a loopback device takes its format from the options whatever came before. A device that cannot be
+    // opened is logged at error level and the device stays closed: sources then play nothing, and the game
+    // runs on without sound.
     explicit AudioDevice(Options options = Options());
     ~AudioDevice() override;
     AudioDevice(const AudioDevice&) = delete;
@@ -61,8 +74,15 @@ public:
     static AudioDevice* Current();
 
     bool IsOpen() const { return ctx_ != nullptr; }
-    // The backend's name for the opened device ("No Output", "Wave File Writer", ...).
+    // The backend's name for the opened device ("No Output", "Wave File Writer", "Loopback", ...).
     std::string DeviceName() const;
+
+    // Loopback only: mixes the next out.size() / channels() frames, interleaved by channel, into `out`,
+    // and advances every playing source by as much. Throws std::logic_error on any other device, on a
+    // closed one, and for a buffer that does not hold whole frames.
+    void RenderSamples(std::span<float> out);
+    // The loopback device's channel count (1 or 2); 0 for the other outputs.
+    int channels() const { return loopbackChannels_; }
     // Stops and restarts the whole output, for the application going to the background and back.
     void SetPaused(bool paused);
 
@@ -80,6 +100,7 @@ private:
     bool paused_ = false;
     bool lost_ = false;
     bool canTellLoss_ = false;
+    int loopbackChannels_ = 0;
 };
 
 }  // namespace engine

@@ -85,7 +85,7 @@ private:
     CatalogQueue& queue_;
     BundleStore& bundles_;
     std::map<std::string, Slot> slots_;
-    std::map<std::string, std::vector<std::string>> reads_;  // bundle key -> addresses ready to read
+    std::map<std::string, std::vector<std::string>> reads_;       // bundle key -> addresses ready to read
     std::map<std::uint64_t, std::vector<std::string>> holdings_;  // operation id -> addresses it holds
     // Gone with the slots: a release arriving later gives back nothing.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -22,18 +22,18 @@ AssetDecoder TreeDecoder(ObjectTree::Kind kind) {
 
 Table& Types() {
     static Table* t = [] {
-        auto* t = new Table;
-        t->decoders["text"] = [](const AssetInfo& info, Bytes bytes) -> AssetFinish {
+        auto* table = new Table;
+        table->decoders["text"] = [](const AssetInfo& info, Bytes bytes) -> AssetFinish {
             auto asset = std::make_shared<TextAsset>(AssetNameOf(info), std::move(bytes));
             return [asset](const ObjectTree::AssetLookup&) { return asset; };
         };
-        t->decoders["font"] = [](const AssetInfo& info, Bytes bytes) -> AssetFinish {
+        table->decoders["font"] = [](const AssetInfo& info, Bytes bytes) -> AssetFinish {
             auto asset = std::make_shared<Font>(AssetNameOf(info), std::move(bytes));
             return [asset](const ObjectTree::AssetLookup&) { return asset; };
         };
-        t->decoders["prefab"] = TreeDecoder(ObjectTree::Kind::Prefab);
-        t->decoders["scene"] = TreeDecoder(ObjectTree::Kind::Scene);
-        return t;
+        table->decoders["prefab"] = TreeDecoder(ObjectTree::Kind::Prefab);
+        table->decoders["scene"] = TreeDecoder(ObjectTree::Kind::Scene);
+        return table;
     }();
     return *t;
 }

@@ -31,7 +31,8 @@ std::string CheckFile(const fs::path& file, const BundleInfo& info) {
 
 }  // namespace
 
-BundleStore::BundleStore(CatalogQueue& queue, http::HttpClient* http, std::chrono::milliseconds downloadTimeout)
+BundleStore::BundleStore(CatalogQueue& queue, http::HttpClient* http,
+                         std::chrono::milliseconds downloadTimeout)
     : queue_(queue), http_(http), timeout_(downloadTimeout) {}
 
 void BundleStore::AddBuiltin(const BundleInfo& info, const fs::path& dir) {
@@ -107,7 +108,8 @@ void BundleStore::Download(const std::string& key, bool mayResume) {
         if (!ec) have = n;
     }
     if (have > b.info.size) {
-        log::Warning("catalog: the part of bundle " + b.info.name + " left by an earlier download is longer than "
+        log::Warning("catalog: the part of bundle " + b.info.name +
+                     " left by an earlier download is longer than "
                      "the bundle; downloading it whole");
         RemoveQuietly(part);
         have = 0;
@@ -134,26 +136,28 @@ void BundleStore::Download(const std::string& key, bool mayResume) {
     std::weak_ptr<int> alive = life_;
     b.request = http_->Send(std::move(r), [this, key, part, have, alive](const http::Response& res) {
         if (alive.expired()) return;
-        auto& b = slots_.at(key);
-        b.request = 0;
+        auto& slot = slots_.at(key);
+        slot.request = 0;
         if (res.result != http::Result::Success) {
             // The server will not go on from there (the range is past its file, or it answers another
             // one): the part is of no use.
             if (have > 0 && (res.status == 416 || res.failure == http::Failure::Unreadable)) {
-                log::Warning("catalog: bundle " + b.info.name + " cannot be continued from byte " +
+                log::Warning("catalog: bundle " + slot.info.name + " cannot be continued from byte " +
                              std::to_string(have) + " (" + res.error + "); downloading it whole");
                 RemoveQuietly(part);
                 return Download(key, false);
             }
-            std::string why = res.failure == http::Failure::TooLarge
-                                  ? "the answer is larger than the catalog's " + std::to_string(b.info.size) + " bytes"
-                              : res.error.empty() ? "status " + std::to_string(res.status)
-                                                  : res.error;
-            log::Error("catalog: download of bundle " + b.info.name + " from " + b.url + " failed: " + why);
+            std::string why =
+                res.failure == http::Failure::TooLarge
+                    ? "the answer is larger than the catalog's " + std::to_string(slot.info.size) + " bytes"
+                : res.error.empty() ? "status " + std::to_string(res.status)
+                                    : res.error;
+            log::Error("catalog: download of bundle " + slot.info.name + " from " + slot.url +
+                       " failed: " + why);
             return Done(key, false);
         }
         if (have > 0 && !res.resumed)
-            log::Info("catalog: the server sent bundle " + b.info.name + " whole instead of from byte " +
+            log::Info("catalog: the server sent bundle " + slot.info.name + " whole instead of from byte " +
                       std::to_string(have));
         CheckDownload(key, res.resumed || have > 0);
     });
@@ -176,7 +180,8 @@ void BundleStore::CheckDownload(const std::string& key, bool resumed) {
                 fs::rename(temp, file, ec);  // the one step that makes it look complete
                 if (ec) {
                     RemoveQuietly(temp);
-                    log::Error("catalog: cannot move bundle " + info.name + " into the cache: " + ec.message());
+                    log::Error("catalog: cannot move bundle " + info.name +
+                               " into the cache: " + ec.message());
                     return queue_.Post([this, key] { Done(key, false); });
                 }
                 return queue_.Post([this, key] { Done(key, true); });

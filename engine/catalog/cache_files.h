@@ -12,7 +12,8 @@ namespace engine::catalog {
 
 // Nothing when the file cannot be read.
 std::optional<Bytes> ReadFile(const std::filesystem::path& p);
-// Through a temporary file and a rename. Throws CatalogError.
+// Through a temporary file and a rename; nothing is written when the file holds `text` already.
+// Throws CatalogError.
 void WriteFileAtomic(const std::filesystem::path& p, std::string_view text);
 void RemoveQuietly(const std::filesystem::path& p);
 

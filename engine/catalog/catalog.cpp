@@ -71,8 +71,8 @@ struct AssetCatalog::Impl {
     }
 
     bool CanRetryInit() const {
-        return ops.initialised() && initOp && initOp->status == AsyncStatus::Failed && !o.remoteLoadPath.empty() &&
-               http && !remoteInUse;
+        return ops.initialised() && initOp && initOp->status == AsyncStatus::Failed &&
+               !o.remoteLoadPath.empty() && http && !remoteInUse;
     }
 
     void Ready(CatalogSet set, bool again) {
@@ -86,7 +86,8 @@ struct AssetCatalog::Impl {
             for (auto& a : c.assets) {
                 // What this run has loaded stays as it is; the catalog's newer entry is for the next run.
                 if (again && assets.InUse(a.address)) {
-                    log::Warning("catalog: " + a.address + " is in use; the remote catalog's entry for it waits for "
+                    log::Warning("catalog: " + a.address +
+                                 " is in use; the remote catalog's entry for it waits for "
                                  "the next start");
                     continue;
                 }
@@ -99,7 +100,8 @@ struct AssetCatalog::Impl {
         builtinAdded = builtinAdded || set.builtin.has_value();
         if (set.remote) add(*set.remote, true);
         remoteInUse = set.remote.has_value();
-        if (set.remote && o.cacheDir.empty()) log::Warning("catalog: no cache folder; remote bundles cannot be kept");
+        if (set.remote && o.cacheDir.empty())
+            log::Warning("catalog: no cache folder; remote bundles cannot be kept");
         BuildLocator();
         const bool ok = set.error.empty() && (builtinAdded || remoteInUse);
         std::string why = set.error.empty() ? "no catalog" : set.error;
@@ -267,8 +269,8 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
             // they name it weakly: a handle dropped without a release must not keep itself alive.
             std::weak_ptr<detail::OpState> weakOp = op;
             auto activate = [this, weakOp, asset, mode]() -> std::string {
-                auto op = weakOp.lock();
-                if (!op) return "the operation is gone";
+                auto live = weakOp.lock();
+                if (!live) return "the operation is gone";
                 Engine* engine = Engine::Current();
                 if (!engine) return "no engine";
                 Scene* made = nullptr;
@@ -281,14 +283,14 @@ AsyncOperationHandle AssetCatalog::LoadSceneAsync(const std::string& key, LoadSc
                     if (made) engine->UnloadScene(made);
                     return e.what();
                 }
-                op->scene = made;
-                op->sceneHandle = made->handle();
-                auto prev = std::move(op->onRelease);
-                op->onRelease = [weakOp, prev] {
+                live->scene = made;
+                live->sceneHandle = made->handle();
+                auto prev = std::move(live->onRelease);
+                live->onRelease = [weakOp, prev] {
                     if (prev) prev();
-                    auto op = weakOp.lock();
-                    if (!op) return;
-                    AsyncOperationHandle h(op);
+                    auto held = weakOp.lock();
+                    if (!held) return;
+                    AsyncOperationHandle h(held);
                     h.state()->released = false;  // read the scene through the usual check
                     Scene* s = h.SceneResult();
                     h.state()->released = true;
@@ -330,11 +332,12 @@ AsyncOperationHandle AssetCatalog::InstantiateAsync(const std::string& key, cons
             auto asset = std::static_pointer_cast<ObjectTreeAsset>(impl_->assets.Loaded(address));
             GameObject* go = nullptr;
             try {
-                auto roots = asset->tree().Build(nullptr, parentRef.Get(), impl_->types, impl_->assets.Lookup(),
-                                                 [&](const std::vector<GameObject*>& r) {
-                                                     r[0]->transform()->SetPosition(position);
-                                                     r[0]->transform()->SetRotation(rotation);
-                                                 });
+                auto roots =
+                    asset->tree().Build(nullptr, parentRef.Get(), impl_->types, impl_->assets.Lookup(),
+                                        [&](const std::vector<GameObject*>& r) {
+                                            r[0]->transform()->SetPosition(position);
+                                            r[0]->transform()->SetRotation(rotation);
+                                        });
                 go = roots.at(0);
             } catch (const std::exception& e) {
                 return impl_->ops.Finish(op, false, e.what());
@@ -377,7 +380,8 @@ AsyncOperationHandle AssetCatalog::GetDownloadSizeAsync(const std::vector<std::s
         auto needed = impl_->RemoteBundles(impl_->Merge(keys, MergeMode::Union));
         std::vector<std::pair<fs::path, std::uint64_t>> files;
         for (auto& k : needed)
-            if (!impl_->bundles.IsReady(k)) files.emplace_back(impl_->bundles.file(k), impl_->bundles.info(k).size);
+            if (!impl_->bundles.IsReady(k))
+                files.emplace_back(impl_->bundles.file(k), impl_->bundles.info(k).size);
         impl_->queue.Work(
             [this, op, files] {
                 std::int64_t total = 0;
@@ -446,13 +450,18 @@ void AssetCatalog::WaitForWork(std::chrono::milliseconds max) {
         auto until = std::chrono::steady_clock::now() + max;
         for (;;) {
             if (impl_->queue.HasPosted() || ready()) return;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return;
             // An answer that is in waits for the next Poll, whoever polls the client.
             if (impl_->http->Wait(std::min(left, std::chrono::milliseconds(5)))) return;
         }
     }
     impl_->queue.Wait(max, ready);
+}
+
+bool AssetCatalog::WaitIdle(std::chrono::milliseconds max) {
+    return impl_->queue.WaitIdle(max);
 }
 
 }  // namespace engine::catalog

@@ -37,7 +37,9 @@ public:
     bool initialised() const { return initialised_; }
 
     // Instances of tracked instantiations, by the instance's id.
-    void Track(std::uint64_t instance, const std::shared_ptr<detail::OpState>& op) { instances_[instance] = op; }
+    void Track(std::uint64_t instance, const std::shared_ptr<detail::OpState>& op) {
+        instances_[instance] = op;
+    }
     // The operation that made `instance`, or null; forgets an instance whose operation is gone.
     std::shared_ptr<detail::OpState> TrackedBy(std::uint64_t instance);
     // Forgets the instance (its operation is released); a no-op once the operations are gone.

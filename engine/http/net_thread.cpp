@@ -28,21 +28,29 @@ HttpClient::NetThread::NetThread() {
     GlobalInit();
     multi_ = curl_multi_init();
     if (!multi_) throw std::runtime_error("curl_multi_init failed");
-    thread_ = std::thread([this] { Run(); });
 }
 
 HttpClient::NetThread::~NetThread() {
-    {
-        std::lock_guard lock(mu_);
-        stop_ = true;
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mu_);
+            stop_ = true;
+        }
+        mainDone_.notify_all();
+        curl_multi_wakeup(multi_);
+        thread_.join();
     }
-    mainDone_.notify_all();
-    curl_multi_wakeup(multi_);
-    thread_.join();
     curl_multi_cleanup(multi_);
 }
 
+// The thread starts with the first request rather than with the client, which is made at start-up
+// while other threads are not welcome (a library being loaded holds up every thread start).
+void HttpClient::NetThread::StartThread() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+}
+
 void HttpClient::NetThread::Submit(std::unique_ptr<Transfer> transfer) {
+    StartThread();
     // While the thread is not using the handle, the request goes out at once from here.
     if (std::unique_lock drive(drive_, std::try_to_lock); drive) {
         Start(std::move(transfer));

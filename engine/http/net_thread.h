@@ -27,6 +27,7 @@ namespace engine::http {
 
 class HttpClient::NetThread {
 public:
+    // The thread itself starts with the first request.
     NetThread();
     // Stops and joins the thread; transfers still running are abandoned, and no outcome follows.
     ~NetThread();
@@ -42,6 +43,7 @@ public:
     bool WaitForOutcome(std::chrono::milliseconds max);
 
 private:
+    void StartThread();
     void Run();
     // The thread's share: it sleeps while the main thread drives, and for kHandBack after.
     void StandAside(std::unique_lock<std::mutex>& drive);

@@ -88,12 +88,20 @@ struct IsUniquePtr : std::false_type {};
 template <class T, class D>
 struct IsUniquePtr<std::unique_ptr<T, D>> : std::true_type {};
 
-template <class Self, class Args, class Stored, std::size_t... I>
+// kConstructor: the call runs as a class table's __call, whose upvalue 3 is the instance metatable.
+template <class Self, class Args, bool kConstructor, class Stored, std::size_t... I>
 int Invoke(lua_State* L, const Stored& s, Self* self, int base, int n, std::index_sequence<I...>) {
     using R = decltype(reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...));
     if constexpr (std::is_void_v<R>) {
         reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
         return 0;
+    } else if constexpr (reflect::IsNew<Bare<decltype(s.f)>>::value) {
+        using N = typename Bare<decltype(s.f)>::Type;
+        if constexpr (kConstructor)
+            BuildInPlace<N>(L, lua_upvalueindex(3), true, ArgValue<Args, I>(L, base, n, s.defaults)...);
+        else
+            PushNewObject<N>(L, ArgValue<Args, I>(L, base, n, s.defaults)...);
+        return 1;
     } else if constexpr (IsUniquePtr<Bare<R>>::value) {
         auto owned = reflect::InvokeOn<Self>(s.f, self, ArgValue<Args, I>(L, base, n, s.defaults)...);
         using E = typename Bare<R>::element_type;
@@ -105,28 +113,39 @@ int Invoke(lua_State* L, const Stored& s, Self* self, int base, int n, std::inde
     }
 }
 
-// Checks the arguments against the accepted counts and types, then calls; -1 (nothing called) when
-// they do not match. Inlined into each entry point, so that known counts fold into constants.
-template <class T, class Stored, bool kSelf>
-[[gnu::always_inline]] inline int CallWith(lua_State* L, const Stored& s, int minArgs, int maxArgs,
-                                           Object* self) {
+// The script argument counts a callable accepts, fixed by its parameter types and the number of its
+// defaults (what the registration records as the overload's minArgs and maxArgs).
+template <class Stored, bool kSelf>
+constexpr std::pair<int, int> ArityOfStored() {
+    using Args = typename reflect::ScriptArgs<decltype(Stored::f), kSelf>::Type;
+    return reflect::ArityOf<Args, std::tuple_size_v<decltype(Stored::defaults.values)>>();
+}
+
+// Checks the arguments (from stack index kBase on) against the accepted counts and types, then calls;
+// -1 (nothing called) when they do not match. Inlined into each entry point, so that the counts fold
+// into constants.
+template <class T, class Stored, bool kSelf, int kBase>
+[[gnu::always_inline]] inline int CallWith(lua_State* L, const Stored& s, Object* self) {
     using F = decltype(s.f);
     using Args = typename reflect::ScriptArgs<F, kSelf>::Type;
     constexpr std::size_t N = std::tuple_size_v<Args>;
-    const int base = kSelf ? 2 : 1;
-    const int n = lua_gettop(L) - base + 1;
-    if (n < minArgs || (maxArgs != reflect::kVariadic && n > maxArgs)) return -1;
-    if (!CheckArgs<Args>(L, base, n, std::make_index_sequence<N>{})) return -1;
+    constexpr auto arity = ArityOfStored<Stored, kSelf>();
+    const int n = lua_gettop(L) - kBase + 1;
+    if (n < arity.first || (arity.second != reflect::kVariadic && n > arity.second)) return -1;
+    if (!CheckArgs<Args>(L, kBase, n, std::make_index_sequence<N>{})) return -1;
+    constexpr bool kConstructor = !kSelf && kBase == 2;
     if constexpr (kSelf)
-        return Invoke<T, Args>(L, s, static_cast<T*>(self), base, n, std::make_index_sequence<N>{});
+        return Invoke<T, Args, false>(L, s, static_cast<T*>(self), kBase, n, std::make_index_sequence<N>{});
     else
-        return Invoke<void, Args>(L, s, static_cast<void*>(nullptr), base, n, std::make_index_sequence<N>{});
+        return Invoke<void, Args, kConstructor>(L, s, static_cast<void*>(nullptr), kBase, n,
+                                                std::make_index_sequence<N>{});
 }
 
-template <class T, class Stored, bool kSelf>
+// Methods take their arguments after the object, statics from 1, constructors after the class table.
+template <class T, class Stored, bool kSelf, int kBase = kSelf ? 2 : 1>
 int CallThunk(void* state, const reflect::Overload& o, Object* self) {
-    return CallWith<T, Stored, kSelf>(static_cast<lua_State*>(state), *static_cast<const Stored*>(o.fn.get()),
-                                      o.minArgs, o.maxArgs, self);
+    return CallWith<T, Stored, kSelf, kBase>(static_cast<lua_State*>(state),
+                                             *static_cast<const Stored*>(o.fn.get()), self);
 }
 
 // A callable without state and without defaults is the same as any other instance of its type, so
@@ -138,42 +157,101 @@ constexpr bool IsStateless() {
     return plain && std::tuple_size_v<decltype(Stored::defaults.values)> == 0;
 }
 
-// Raises the Lua error for the C++ exception `e` thrown by a host call (object.cpp).
-int RaiseHostError(lua_State* L, std::exception_ptr e);
+// The callable (and defaults) an overload was registered with.
+template <class Stored>
+const Stored& StoredOf(const reflect::Overload& o) {
+    return *static_cast<const Stored*>(o.fn.get());
+}
 
-// The entry point of a member with one overload: the call without the overload loop and the second
-// indirect call of the generic path. Whatever fails goes to that path, which finds the same fault
-// (nothing has run yet) and raises its message; a C++ exception thrown by the call is reported here.
-template <class T, class Stored, bool kSelf>
-int DirectCall(lua_State* L) {
+// What the entry points below share: `attempt` checks the arguments and calls, or returns -1 when
+// they do not fit; then `kGeneric` (the generic path, which finds the same fault, nothing having run
+// yet) raises the fixed message. A C++ exception thrown by the call is reported here.
+template <lua_CFunction kGeneric, class Attempt>
+[[gnu::always_inline]] inline int EntryPoint(lua_State* L, Attempt&& attempt) {
     std::exception_ptr failure;
     try {
-        if constexpr (!kSelf && IsStateless<Stored>()) {
-            using Args = typename reflect::ScriptArgs<decltype(Stored::f), false>::Type;
-            constexpr auto arity = reflect::ArityOf<Args, 0>();
-            const Stored stateless{};
-            const int r = CallWith<T, Stored, false>(L, stateless, arity.first, arity.second, nullptr);
-            if (r >= 0) return r;
-        } else {
-            const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
-            const reflect::Overload& o = m->overloads.front();
-            Object* self = nullptr;
-            if constexpr (kSelf) {
-                ObjectBox* b = ToObjectBox(L, 1);
-                self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
-            }
-            if (!kSelf || self) {
-                const int r = CallWith<T, Stored, kSelf>(L, *static_cast<const Stored*>(o.fn.get()),
-                                                         o.minArgs, o.maxArgs, self);
-                if (r >= 0) return r;
-            }
-        }
+        const int r = attempt();
+        if (r >= 0) return r;
     } catch (...) {
         if (InLuaUnwind()) throw;
-        failure = std::current_exception();
+        CaptureHostError(failure);
     }
     if (failure) return RaiseHostError(L, std::move(failure));
-    return MethodCall(L);
+    return kGeneric(L);
+}
+
+// The entry point of a member with one overload: the call without the overload loop and the second
+// indirect call of the generic path. A static of a captureless lambda reads nothing from its closure;
+// any other static (a function pointer, a lambda with captures or defaults) reads its callable through
+// the closure's member.
+template <class T, class Stored, bool kSelf>
+int DirectCall(lua_State* L) {
+    return EntryPoint<&MethodCall>(L, [&] {
+        if constexpr (!kSelf && IsStateless<Stored>()) {
+            return CallWith<T, Stored, false, 1>(L, Stored{}, nullptr);
+        } else {
+            const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+            const Stored& s = StoredOf<Stored>(m->overloads.front());
+            if constexpr (kSelf) {
+                ObjectBox* b = ToObjectBox(L, 1);
+                Object* self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
+                return self ? CallWith<T, Stored, true, 2>(L, s, self) : -1;
+            } else {
+                return CallWith<T, Stored, false, 1>(L, s, nullptr);
+            }
+        }
+    });
+}
+
+// A static made of a plain function pointer has nothing for the compiler to inline, and its closure
+// would have to be asked for the pointer on every call. Instead each signature has a few entry points
+// of its own, each with a slot for one pointer (read with a single load): as fast as a captureless
+// lambda. Registrations are process-wide, and so are these slots; the statics of a signature past them
+// read their pointer from the closure.
+inline constexpr std::size_t kPointerEntries = 8;
+
+template <class Stored>
+constexpr bool IsPlainPointer() {
+    using F = decltype(Stored::f);
+    return std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>> &&
+           std::tuple_size_v<decltype(Stored::defaults.values)> == 0;
+}
+
+template <class Stored>
+struct PointerSlots {
+    static inline decltype(Stored::f) fns[kPointerEntries] = {};
+    static inline std::size_t used = 0;
+};
+
+template <class Stored, std::size_t K>
+int PointerCall(lua_State* L) {
+    return EntryPoint<&MethodCall>(L, [&] {
+        return CallWith<void, Stored, false, 1>(L, Stored{PointerSlots<Stored>::fns[K], {}}, nullptr);
+    });
+}
+
+// The entry point of slot `k` for `f`, or null when the signature has no slot left.
+template <class Stored, std::size_t... K>
+lua_CFunction PointerEntry(decltype(Stored::f) f, std::index_sequence<K...>) {
+    static constexpr lua_CFunction entries[] = {&PointerCall<Stored, K>...};
+    std::size_t& used = PointerSlots<Stored>::used;
+    if (used == kPointerEntries) return nullptr;
+    PointerSlots<Stored>::fns[used] = f;
+    return entries[used++];
+}
+
+// The __call of a class with one constructor, the same shortcut for `Class(...)`: argument 1 is the
+// class table, the arguments follow it; upvalue 2 is the class's TypeInfo, 3 its instance metatable.
+template <class T, class Stored>
+int DirectConstruct(lua_State* L) {
+    return EntryPoint<&ConstructCall>(L, [&] {
+        if constexpr (IsStateless<Stored>()) {
+            return CallWith<T, Stored, false, 2>(L, Stored{}, nullptr);
+        } else {
+            const auto* t = static_cast<const reflect::TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+            return CallWith<T, Stored, false, 2>(L, StoredOf<Stored>(t->constructors.front()), nullptr);
+        }
+    });
 }
 
 template <class Acc>
@@ -209,12 +287,22 @@ struct Backend {
         return &detail::CallThunk<T, Stored, kSelf>;
     }
     template <class T, class Stored, bool kSelf>
-    static reflect::NativeEntry Entry() {
-        return reinterpret_cast<reflect::NativeEntry>(&detail::DirectCall<T, Stored, kSelf>);
+    static reflect::NativeEntry Entry(const Stored& s) {
+        lua_CFunction entry = &detail::DirectCall<T, Stored, kSelf>;
+        if constexpr (!kSelf && detail::IsPlainPointer<Stored>()) {
+            if (lua_CFunction own =
+                    detail::PointerEntry<Stored>(s.f, std::make_index_sequence<detail::kPointerEntries>{}))
+                entry = own;
+        }
+        return reinterpret_cast<reflect::NativeEntry>(entry);
     }
     template <class T, class Stored>
     static reflect::OverloadThunk Construct() {
-        return &detail::CallThunk<T, Stored, false>;
+        return &detail::CallThunk<T, Stored, false, 2>;
+    }
+    template <class T, class Stored>
+    static reflect::NativeEntry ConstructEntry() {
+        return reinterpret_cast<reflect::NativeEntry>(&detail::DirectConstruct<T, Stored>);
     }
     template <class Acc>
     static reflect::GetThunk Get() {

@@ -16,9 +16,19 @@ namespace engine::lua {
 namespace {
 
 // Per tick: the incremental collector step (in KB of allocation credit) and how many tracked host
-// objects are checked. Both keep the tick well under a microsecond when little has changed.
+// objects are checked at least. Both keep the tick well under a microsecond when little has changed.
+// On top of the slice, a tick checks two entries for each one that joined since the last tick: the
+// scan then goes round the list faster than it grows, so what it keeps is bounded by the objects
+// scripts can still reach (or the collector has not yet freed), at a constant cost per object.
 constexpr int kGcStepKb = 16;
+// The collector's pause: a new cycle starts when the heap reaches this percentage of what the last
+// one left. Every script value of a host object has a finalizer, and Lua counts values awaiting
+// finalization as live when it sets that threshold, so at Lua's default (200) a script that keeps
+// making such values grows the heap without end. Below 200 the growth is bounded (at 190, to about ten
+// times what is really live) for about a tenth more collection work.
+constexpr int kGcPause = 190;
 constexpr std::size_t kTrackSlice = 32;
+constexpr std::size_t kChecksPerTracked = 2;
 
 // package.searchers entry; upvalue 1 holds the Searcher.
 int SearcherEntry(lua_State* L) {
@@ -97,6 +107,7 @@ Env::Env() : state_(std::make_unique<detail::EnvState>()) {
     state_->alive = alive_;
     *static_cast<detail::EnvState**>(lua_getextraspace(L_)) = state_.get();
     luaL_openlibs(L_);
+    lua_gc(L_, LUA_GCINC, kGcPause, 0, 0);  // 0: Lua's own step multiplier and size
 
     // The callback thread shares the main state's extra space (so StateOf works on it) and keeps
     // room for an outermost call's function and arguments reserved above its handler.
@@ -107,12 +118,7 @@ Env::Env() : state_(std::make_unique<detail::EnvState>()) {
 
     // One script value per host object: a cache with weak values, so that scripts alone decide how
     // long a userdata lives.
-    lua_newtable(L_);
-    lua_createtable(L_, 0, 1);
-    lua_pushliteral(L_, "v");
-    lua_setfield(L_, -2, "__mode");
-    lua_setmetatable(L_, -2);
-    state_->cacheRef = luaL_ref(L_, LUA_REGISTRYINDEX);
+    state_->cache.Open(L_);
 
     // Modules come from the built-in registry (package.preload) and the host's searchers only: the
     // default path and C-library searchers would load files from the working directory.
@@ -211,32 +217,7 @@ void Env::Tick() {
     lua_gc(L_, LUA_GCSTEP, kGcStepKb);
 
     // Entries of objects that died, or whose userdata was collected, leave the cache.
-    auto& tracked = state_->tracked;
-    if (tracked.empty()) return;
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, state_->cacheRef);
-    for (std::size_t n = 0; n < kTrackSlice && !tracked.empty(); ++n) {
-        if (state_->trackCursor >= tracked.size()) state_->trackCursor = 0;
-        const std::uint64_t id = tracked[state_->trackCursor];
-        bool drop = true;
-        if (lua_rawgeti(L_, -1, static_cast<lua_Integer>(id)) == LUA_TUSERDATA) {
-            ObjectBox* b = ToObjectBox(L_, -1);
-            if (b && Live(b)) {
-                drop = false;
-            } else if (b) {
-                b->cell.reset();
-                lua_pushnil(L_);
-                lua_rawseti(L_, -3, static_cast<lua_Integer>(id));
-            }
-        }
-        lua_pop(L_, 1);
-        if (drop) {
-            tracked[state_->trackCursor] = tracked.back();
-            tracked.pop_back();
-        } else {
-            ++state_->trackCursor;
-        }
-    }
-    lua_pop(L_, 1);
+    state_->cache.Prune(L_, kTrackSlice, kChecksPerTracked);
 }
 
 void Env::Publish() {
@@ -269,7 +250,7 @@ std::size_t Env::PendingReleases() const {
 }
 
 std::size_t Env::TrackedObjects() const {
-    return state_->tracked.size();
+    return state_->cache.tracked();
 }
 
 #define VOK_LUA_DEFINE_FUNCTION(Sig) template std::function<Sig> Env::GetFunction<Sig>(const std::string&);

@@ -2,11 +2,14 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/behaviour.h"
@@ -45,17 +48,19 @@ std::string HostErrorMessage() {
     return text;
 }
 
-int RaiseHostError(lua_State* L, std::exception_ptr e) {
-    {
-        std::string message;
-        try {
-            std::rethrow_exception(e);
-        } catch (...) {
-            message = HostErrorMessage();
-        }
-        e = nullptr;
-        lua_pushlstring(L, message.data(), message.size());
+void PushHostError(lua_State* L, std::exception_ptr e) {
+    std::string message;
+    try {
+        std::rethrow_exception(e);
+    } catch (...) {
+        message = HostErrorMessage();
     }
+    lua_pushlstring(L, message.data(), message.size());
+}
+
+int RaiseHostError(lua_State* L, std::exception_ptr e) {
+    PushHostError(L, e);
+    e = nullptr;
     return lua_error(L);
 }
 
@@ -119,83 +124,100 @@ const TypeInfo* BoxType(lua_State* L, int idx) {
     return b ? b->type : nullptr;
 }
 
+// The frame of the generic entry points: `attempt` returns its result count, or -1 with `fail` set. A
+// C++ exception it throws becomes Fail::Host with its message pushed; every local of the attempt is
+// gone by then, and the caller raises the error with none of its own left.
+template <class Attempt>
+int Attempted(lua_State* L, Fail& fail, Attempt&& attempt) {
+    std::exception_ptr failure;
+    try {
+        return attempt();
+    } catch (...) {
+        if (detail::InLuaUnwind()) throw;
+        detail::CaptureHostError(failure);
+    }
+    detail::PushHostError(L, std::move(failure));
+    fail = Fail::Host;
+    return -1;
+}
+
 }  // namespace
 
 int detail::MethodCall(lua_State* L) {
     const Member* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
     Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            Object* self = m->isStatic ? nullptr : CheckSelf(L, 1, m->owner, fail);
-            if (fail == Fail::None) {
-                for (const auto& o : m->overloads) {
-                    if (!o.call) continue;
-                    const int r = o.call(L, o, self);
-                    if (r >= 0) return r;
-                }
-                fail = Fail::BadArgs;
-            }
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
+    const int r = Attempted(L, fail, [&] {
+        Object* self = m->isStatic ? nullptr : CheckSelf(L, 1, m->owner, fail);
+        if (fail != Fail::None) return -1;
+        for (const auto& o : m->overloads) {
+            if (!o.call) continue;
+            const int n = o.call(L, o, self);
+            if (n >= 0) return n;
         }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
+        fail = Fail::BadArgs;
+        return -1;
+    });
+    if (r >= 0) return r;
     return Raise(L, fail, m->owner, m->name.c_str(), m->isStatic ? nullptr : BoxType(L, 1));
+}
+
+// Argument 1 is the class table; the arguments follow it.
+int detail::ConstructCall(lua_State* L) {
+    const TypeInfo* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    Fail fail = Fail::None;
+    const int r = Attempted(L, fail, [&] {
+        for (const auto& o : type->constructors) {
+            if (!o.call) continue;
+            const int n = o.call(L, o, nullptr);
+            if (n >= 0) return n;
+        }
+        // A plain host class without a registered constructor still builds with no arguments.
+        if (type->constructors.empty() && lua_gettop(L) == 1 && type->make && !type->isComponent) {
+            PushOwnedObject(L, type->make(), type);
+            return 1;
+        }
+        fail = Fail::BadArgs;
+        return -1;
+    });
+    if (r >= 0) return r;
+    return Raise(L, fail, type, nullptr);
 }
 
 namespace {
 
 int GetMember(lua_State* L, const Member& m, int selfIdx) {
     Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
-            if (fail == Fail::None) {
-                if (m.get) return m.get(L, m, self);
-                if (m.getValue) {
-                    PushReflectValue(L, m.getValue(self));
-                    return 1;
-                }
-                fail = Fail::NotReadable;
-            }
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
+    const int r = Attempted(L, fail, [&] {
+        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+        if (fail != Fail::None) return -1;
+        if (m.get) return m.get(L, m, self);
+        if (m.getValue) {
+            PushReflectValue(L, m.getValue(self));
+            return 1;
         }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
+        fail = Fail::NotReadable;
+        return -1;
+    });
+    if (r >= 0) return r;
     return Raise(L, fail, m.owner, m.name.c_str(), m.isStatic ? nullptr : BoxType(L, selfIdx));
 }
 
 int SetMember(lua_State* L, const Member& m, int selfIdx, int valueIdx) {
     Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
-            if (fail == Fail::None) {
-                if (m.readOnly)
-                    fail = Fail::ReadOnly;
-                else if (m.set)
-                    fail = m.set(L, m, self, valueIdx) ? Fail::None : Fail::BadValue;
-                else if (m.setValue)
-                    fail = m.setValue(self, ToReflectValue(L, valueIdx)) ? Fail::None : Fail::BadValue;
-                else
-                    fail = Fail::ReadOnly;
-            }
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
-        }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
-    if (fail == Fail::None) return 0;
+    const int r = Attempted(L, fail, [&] {
+        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+        if (fail != Fail::None) return -1;
+        if (m.readOnly)
+            fail = Fail::ReadOnly;
+        else if (m.set)
+            fail = m.set(L, m, self, valueIdx) ? Fail::None : Fail::BadValue;
+        else if (m.setValue)
+            fail = m.setValue(self, ToReflectValue(L, valueIdx)) ? Fail::None : Fail::BadValue;
+        else
+            fail = Fail::ReadOnly;
+        return fail == Fail::None ? 0 : -1;
+    });
+    if (r >= 0) return r;
     return Raise(L, fail, m.owner, m.name.c_str(), m.isStatic ? nullptr : BoxType(L, selfIdx));
 }
 
@@ -234,37 +256,14 @@ int InstanceNewIndex(lua_State* L) {
     return SetMember(L, *m, 1, 3);
 }
 
-// __gc and __close share this path: the handle goes, and with it an object the script owned.
-void Release(lua_State* L, ObjectBox* b) {
-    if (b->id != 0) {
-        EnvState& s = StateOf(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
-        if (lua_rawgeti(L, -1, static_cast<lua_Integer>(b->id)) == LUA_TUSERDATA &&
-            lua_touserdata(L, -1) == b) {
-            lua_pushnil(L);
-            lua_rawseti(L, -3, static_cast<lua_Integer>(b->id));
-        }
-        lua_pop(L, 2);
-    }
-    b->id = 0;
-    b->cell.reset();
-    b->owned.reset();
-}
-
+// The box stays a valid, released value: a finalizer of the script's may still reach it.
 int InstanceGc(lua_State* L) {
-    auto* b = static_cast<ObjectBox*>(lua_touserdata(L, 1));
-    b->cell.reset();
-    b->owned.reset();
-    b->~ObjectBox();
+    if (ObjectBox* b = ToObjectBox(L, 1)) ReleaseBox(L, b, true);
     return 0;
 }
 
 int InstanceClose(lua_State* L) {
-    if (ObjectBox* b = ToObjectBox(L, 1)) {
-        std::unique_ptr<Object> owned = std::move(b->owned);
-        Release(L, b);
-        owned.reset();
-    }
+    if (ObjectBox* b = ToObjectBox(L, 1)) ReleaseBox(L, b, false);
     return 0;
 }
 
@@ -346,11 +345,24 @@ const TypeInfo* NearestType(const Object* obj) {
     return best;
 }
 
-const TypeInfo* DynamicType(const Object* obj, const TypeInfo* staticType) {
-    const Registry& r = Registry::Global();
-    if (const TypeInfo* t = r.Find(typeid(*obj))) return t;
+// The class of an object not of exactly the class it is handed over as: looked up once per C++ type
+// (hashing a type's name costs more than the rest of making a script value).
+const TypeInfo* LookUpType(lua_State* L, const Object* obj, const TypeInfo* staticType) {
+    const std::type_info& dynamic = typeid(*obj);
+    auto& known = StateOf(L).dynamicTypes;
+    if (auto it = known.find(&dynamic); it != known.end()) return it->second;
+    if (const TypeInfo* t = Registry::Global().Find(dynamic)) {
+        known.emplace(&dynamic, t);  // a registration is for good; a nearer class may still come
+        return t;
+    }
     const TypeInfo* near = NearestType(obj);
     return near ? near : staticType;
+}
+
+// The class an object is seen as; most objects are of exactly the class they are handed over as.
+inline const TypeInfo* DynamicType(lua_State* L, const Object* obj, const TypeInfo* staticType) {
+    if (staticType && staticType->type == typeid(*obj)) return staticType;
+    return LookUpType(L, obj, staticType);
 }
 
 // --- class tables: upvalue 1 is the static member table, 2 the type
@@ -372,34 +384,6 @@ int ClassNewIndex(lua_State* L) {
     const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     return SetMember(L, *m, 0, 3);
-}
-
-int ClassCall(lua_State* L) {
-    const TypeInfo* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    lua_remove(L, 1);  // the class table; arguments start at 1
-    Fail fail = Fail::None;
-    {
-        std::string message;
-        try {
-            for (const auto& o : type->constructors) {
-                if (!o.call) continue;
-                const int r = o.call(L, o, nullptr);
-                if (r >= 0) return r;
-            }
-            // A plain host class without a registered constructor still builds with no arguments.
-            if (type->constructors.empty() && lua_gettop(L) == 0 && type->make && !type->isComponent) {
-                PushOwnedObject(L, type->make(), type);
-                return 1;
-            }
-            fail = Fail::BadArgs;
-        } catch (...) {
-            if (detail::InLuaUnwind()) throw;
-            message = detail::HostErrorMessage();
-            fail = Fail::Host;
-        }
-        if (fail == Fail::Host) lua_pushlstring(L, message.data(), message.size());
-    }
-    return Raise(L, fail, type, nullptr);
 }
 
 int ClassToString(lua_State* L) {
@@ -431,14 +415,27 @@ void InstallClass(lua_State* L, int idx, const TypeInfo* type) {
     lua_createtable(L, 0, 5);
     PushMemberTable(L, type, true);
     const int statics = lua_gettop(L);
+    // A single constructor is called through its own entry point, as a method with one overload is.
+    lua_CFunction construct = &detail::ConstructCall;
+    if (type->constructors.size() == 1 && type->constructors.front().entry)
+        construct = reinterpret_cast<lua_CFunction>(type->constructors.front().entry);
     const std::pair<const char*, lua_CFunction> fns[] = {{"__index", &ClassIndex},
                                                          {"__newindex", &ClassNewIndex},
-                                                         {"__call", &ClassCall},
+                                                         {"__call", construct},
                                                          {"__tostring", &ClassToString}};
     for (auto& [name, fn] : fns) {
         lua_pushvalue(L, statics);
         lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
-        lua_pushcclosure(L, fn, 2);
+        if (fn != construct) {
+            lua_pushcclosure(L, fn, 2);
+        } else {
+            // Constructors that build the object in its value set the metatable from here.
+            if (type->isObject && !type->constructors.empty())
+                PushInstanceMeta(L, type);
+            else
+                lua_pushnil(L);
+            lua_pushcclosure(L, fn, 3);
+        }
         lua_setfield(L, statics - 1, name);
     }
     lua_pop(L, 1);
@@ -527,9 +524,28 @@ void PublishEnum(lua_State* L, const reflect::EnumInfo& e) {
 
 }  // namespace
 
+// The object goes last, when nothing of the value refers to it any more. A collected value is out of
+// the cache's table already: the collector clears weak values before it runs finalizers.
+void ReleaseBox(lua_State* L, ObjectBox* b, bool collected) {
+    Object* obj = Live(b);
+    if (b->slot != 0) StateOf(L).cache.Remove(L, b->slot, !collected);
+    b->slot = 0;
+    b->serial = 0;
+    b->cell.reset();  // from here the value reads as destroyed, and a second release does nothing
+    if (!obj) return;
+    if (b->owner == Owner::Heap)
+        delete obj;
+    else if (b->owner == Owner::InPlace)
+        obj->~Object();  // the storage is the value's, freed with it
+}
+
 ObjectBox* ToObjectBox(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(ObjectBox)) return nullptr;
+    // Only full userdata have both a block and a length (a light one has no length). A box is that
+    // long, or longer when its object lives in its storage.
     auto* b = static_cast<ObjectBox*>(lua_touserdata(L, idx));
+    if (!b) return nullptr;
+    const std::size_t len = lua_rawlen(L, idx);
+    if (len != sizeof(ObjectBox) && (len < sizeof(ObjectBox) || b->owner != Owner::InPlace)) return nullptr;
     return b->magic == ObjectBox::kMagic ? b : nullptr;
 }
 
@@ -540,23 +556,35 @@ Object* ToObject(lua_State* L, int idx, const TypeInfo* type) {
 }
 
 namespace {
-ObjectBox* NewBox(lua_State* L, Object* obj, const TypeInfo* type) {
+// Gives the box on top of the stack its class, its handle and its place in the cache. Objects owned
+// elsewhere are tracked, so that the tick drops the handles of those that die; an object its value
+// owns lives as long as the value.
+void EnterBox(lua_State* L, ObjectBox* b, Object* obj, const TypeInfo* type, Owner owner, int meta = 0) {
     EnvState& s = StateOf(L);
-    luaL_checkstack(L, 4, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
-    auto* b = new (lua_newuserdatauv(L, sizeof(ObjectBox), 0)) ObjectBox();
-    PushInstanceMeta(L, type);
-    lua_setmetatable(L, -2);
     b->type = type;
-    b->id = obj->InstanceId();
-    b->cell = obj->LifeCell();
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, -3, static_cast<lua_Integer>(b->id));
-    lua_remove(L, -2);
-    s.tracked.push_back(b->id);
-    return b;
+    if (owner == Owner::InPlace) {
+        // The box outlives nothing of an object in its own storage, so it reads the object's cell
+        // without a share in it (no count to change).
+        b->cell = std::shared_ptr<Object*>(std::shared_ptr<Object*>(), obj->LifeCell().get());
+    } else {
+        b->cell = obj->LifeCell();
+    }
+    b->owner = owner;
+    if (meta != 0)
+        lua_pushvalue(L, meta);
+    else
+        PushInstanceMeta(L, type);
+    lua_setmetatable(L, -2);
+    b->slot = s.cache.Enter(L, obj->InstanceId());
+    if (owner == Owner::None) b->serial = s.cache.Track(b->slot);
 }
+
 }  // namespace
+
+ObjectBox* detail::PushBox(lua_State* L, std::size_t size, bool roomy) {
+    if (!roomy && !lua_checkstack(L, 3)) luaL_error(L, "stack overflow (making a host object's value)");
+    return new (lua_newuserdatauv(L, size, 0)) ObjectBox();
+}
 
 void PushObject(lua_State* L, Object* obj, const TypeInfo* staticType) {
     if (!obj) {
@@ -564,17 +592,12 @@ void PushObject(lua_State* L, Object* obj, const TypeInfo* staticType) {
         return;
     }
     EnvState& s = StateOf(L);
-    luaL_checkstack(L, 4, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, s.cacheRef);
-    if (lua_rawgeti(L, -1, static_cast<lua_Integer>(obj->InstanceId())) == LUA_TUSERDATA) {
-        lua_remove(L, -2);
-        return;
-    }
-    lua_pop(L, 2);
-    const TypeInfo* type = DynamicType(obj, staticType);
+    luaL_checkstack(L, 3, nullptr);
+    if (s.cache.PushValue(L, obj->InstanceId())) return;
+    const TypeInfo* type = DynamicType(L, obj, staticType);
     if (!type)
         throw std::logic_error("no registered class for a host object of type " + Demangled(typeid(*obj)));
-    NewBox(L, obj, type);
+    EnterBox(L, detail::PushBox(L, sizeof(ObjectBox), true), obj, type, Owner::None);  // room checked above
 }
 
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* staticType) {
@@ -582,10 +605,21 @@ void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* 
         lua_pushnil(L);
         return;
     }
-    const TypeInfo* type = DynamicType(obj.get(), staticType);
+    const TypeInfo* type = DynamicType(L, obj.get(), staticType);
     if (!type) throw std::logic_error("no registered class for a host object");
-    ObjectBox* b = NewBox(L, obj.get(), type);
-    b->owned = std::move(obj);
+    ObjectBox* b = detail::PushBox(L, sizeof(ObjectBox));
+    // The box takes the object over before anything else can fail: once its metatable is set, its
+    // finalizer destroys it (only a memory error while a class's metatable is first made loses it).
+    EnterBox(L, b, obj.release(), type, Owner::Heap);
+}
+
+void detail::AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const TypeInfo* type, int meta) {
+    if (!type) {
+        const std::string name = Demangled(typeid(*obj));
+        obj->~Object();
+        throw std::logic_error("no registered class for a host object of type " + name);
+    }
+    EnterBox(L, box, obj, type, Owner::InPlace, meta);
 }
 
 void PublishRegistry(lua_State* L) {

@@ -147,7 +147,8 @@ T* ObjectAs(lua_State* L, int i, bool& ok) {
         return static_cast<T*>(o);
     }
     ObjectBox* b = ToObjectBox(L, i);
-    T* p = b && *b->cell ? dynamic_cast<T*>(*b->cell) : nullptr;
+    Object* live = Live(b);
+    T* p = live ? dynamic_cast<T*>(live) : nullptr;
     ok = p != nullptr;
     return p;
 }

@@ -156,8 +156,8 @@ void Vectors(reflect::Registry& r) {
         .Static<Self(Self, Self, float)>("LerpUnclamped")
         .Params({"a", "b", "t"})
         .Doc("From a to b by t, which may leave 0..1.");
-    for (const char* c : {"white", "black", "red", "green", "blue", "yellow", "cyan", "magenta", "gray", "grey",
-                          "clear"})
+    for (const char* c :
+         {"white", "black", "red", "green", "blue", "yellow", "cyan", "magenta", "gray", "grey", "clear"})
         color.Constant(c);
     VectorOps(color);
 }
@@ -265,8 +265,9 @@ void Shapes(reflect::Registry& r) {
         .Operator<std::string(Self)>("tostring");
 
     r.ValueType("engine.Rect")
-        .Doc("A rectangle from its corner with the smallest coordinates (x, y) and its size; copied when "
-             "passed. Screen rectangles are in pixels with y up from the bottom edge.")
+        .Doc(
+            "A rectangle from its corner with the smallest coordinates (x, y) and its size; copied when "
+            "passed. Screen rectangles are in pixels with y up from the bottom edge.")
         .Constructor<Self(float, float, float, float)>()
         .Params({"x", "y", "width", "height"})
         .Optional({"0", "0", "0", "0"})

@@ -25,9 +25,9 @@ struct KindDesc {
     const char* comps;  // single-letter component names, or null
 };
 constexpr KindDesc kKinds[] = {
-    {"Vector2", 2, "xy"},      {"Vector3", 3, "xyz"}, {"Vector4", 4, "xyzw"}, {"Color", 4, "rgba"},
-    {"Quaternion", 4, "xyzw"}, {"Ray", 6, nullptr},   {"Ray2D", 4, nullptr},  {"Bounds", 6, nullptr},
-    {"Rect", 4, nullptr},
+    {"Vector2", 2, "xy"},  {"Vector3", 3, "xyz"},     {"Vector4", 4, "xyzw"},
+    {"Color", 4, "rgba"},  {"Quaternion", 4, "xyzw"}, {"Ray", 6, nullptr},
+    {"Ray2D", 4, nullptr}, {"Bounds", 6, nullptr},    {"Rect", 4, nullptr},
 };
 const KindDesc& Desc(ValueKind k) {
     return kKinds[static_cast<int>(k)];
@@ -207,7 +207,7 @@ void Normalized(const float* v, int n, float* out) {
 // --- properties: named parts that are computed, or that are values themselves (a ray's origin)
 struct Prop {
     const char* name;
-    void (*get)(lua_State* L, const float* v);  // pushes the value
+    void (*get)(lua_State* L, const float* v);     // pushes the value
     void (*set)(lua_State* L, float* v, int idx);  // null: read-only
 };
 
@@ -325,8 +325,9 @@ constexpr Prop kRayProps[] = {
     {"direction", &GetRayPart<N, 1>, &SetRayPart<N, 1>},
 };
 constexpr Prop kBoundsProps[] = {
-    {"center", &GetCenter, &SetCenter}, {"extents", &GetExtents, &SetExtents}, {"size", &GetSize, &SetSize},
-    {"min", &GetMin, nullptr},          {"max", &GetMax, nullptr},
+    {"center", &GetCenter, &SetCenter}, {"extents", &GetExtents, &SetExtents},
+    {"size", &GetSize, &SetSize},       {"min", &GetMin, nullptr},
+    {"max", &GetMax, nullptr},
 };
 constexpr Prop kRectProps[] = {
     {"x", &GetRectPart<0>, &SetRectPart<0>},
@@ -794,10 +795,16 @@ constexpr Fn kV4Statics[] = {{"Dot", &SDot<K::Vector4>},
                              {"Normalize", &SNormalize<K::Vector4>}};
 constexpr Fn kSetMethod[] = {{"Set", &VSet}};
 constexpr Fn kColorStatics[] = {{"Lerp", &SLerp<K::Color>}, {"LerpUnclamped", &SLerpUnclamped<K::Color>}};
-constexpr Fn kQuatStatics[] = {{"Euler", &QEuler}, {"AngleAxis", &QAngleAxis}, {"Inverse", &QInverse},
-                               {"Dot", &QDot},     {"Angle", &QAngle},         {"Slerp", &QSlerp},
-                               {"LookRotation", &QLookRotation}, {"Lerp", &QLerp},
-                               {"FromToRotation", &QFromToRotation}, {"RotateTowards", &QRotateTowards}};
+constexpr Fn kQuatStatics[] = {{"Euler", &QEuler},
+                               {"AngleAxis", &QAngleAxis},
+                               {"Inverse", &QInverse},
+                               {"Dot", &QDot},
+                               {"Angle", &QAngle},
+                               {"Slerp", &QSlerp},
+                               {"LookRotation", &QLookRotation},
+                               {"Lerp", &QLerp},
+                               {"FromToRotation", &QFromToRotation},
+                               {"RotateTowards", &QRotateTowards}};
 constexpr Fn kRayMethods[] = {{"GetPoint", &RayGetPoint}};
 constexpr Fn kRectMethods[] = {{"Contains", &RectContains}, {"Overlaps", &RectOverlaps}};
 constexpr Fn kRectStatics[] = {{"MinMaxRect", &RectMinMax}};
@@ -827,8 +834,9 @@ std::span<const Prop> PropsOf(ValueKind k) {
 }
 
 // The metamethods every value type has; the operations check the kinds they are given.
-constexpr Fn kMeta[] = {{"__newindex", &NewIndex}, {"__add", &Add}, {"__sub", &Sub}, {"__mul", &Mul},
-                        {"__div", &Div},           {"__unm", &Unm}, {"__eq", &Eq},   {"__tostring", &ToString}};
+constexpr Fn kMeta[] = {
+    {"__newindex", &NewIndex}, {"__add", &Add}, {"__sub", &Sub}, {"__mul", &Mul},
+    {"__div", &Div},           {"__unm", &Unm}, {"__eq", &Eq},   {"__tostring", &ToString}};
 
 void MakeKind(lua_State* L, ValueKind kind) {
     auto& s = StateOf(L);

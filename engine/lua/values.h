@@ -1,5 +1,5 @@
-// Value types: vectors, colours, quaternions, rays, bounds and rectangles cross between C++ and Lua by copy, as
-// small userdata with no host object behind them. They live under the global table `engine`
+// Value types: vectors, colours, quaternions, rays, bounds and rectangles cross between C++ and Lua by copy,
+// as small userdata with no host object behind them. They live under the global table `engine`
 // (engine.Vector3, engine.Color, ...).
 #pragma once
 

@@ -155,12 +155,23 @@ void ScaleLeaf(ColliderRec& c, const ColliderGeometry& g, const Vector3& lossySc
 // Drag above this many per second no longer fits Bullet's damping in single precision.
 constexpr float kBulletDragLimit = 10.0f;
 
+// Bullet's default pools hold 4096 contact manifolds of 880 bytes each, all written when the world is
+// made, which costs the start-up 2 ms; a heap of 300 bodies keeps about 700 manifolds and 2200
+// collision algorithms. Past its pool Bullet takes memory from the heap, so a bigger scene only
+// allocates more.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+    return info;
+}
+
 }  // namespace engine::physics_detail
 
 namespace engine {
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{physics_detail::CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/platform/driver_preload.h"
 #include "engine/platform/sdl_events.h"
 
 namespace engine {
@@ -55,6 +56,8 @@ std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text) {
 
 std::unique_ptr<Window> Window::Create(const WindowConfig& config) {
     if (config.width <= 0 || config.height <= 0) throw std::invalid_argument("window size must be positive");
+    // Before the environment below changes: the driver may still be reading it.
+    DriverPreload::Wait();
     if (config.headless) {
         // Only fill in what the caller left open, so CI can still pick a different driver.
         if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

@@ -61,6 +61,18 @@ struct NoBackend {
     }
 };
 
+// The factory of Constructor<A...>(): a T made from the arguments. Its own type, so that a backend can
+// recognise it and build the object where it likes (next to its script value, say).
+template <class T, class... A>
+struct New {
+    using Type = T;
+    std::unique_ptr<T> operator()(A... a) const { return std::make_unique<T>(std::move(a)...); }
+};
+template <class F>
+struct IsNew : std::false_type {};
+template <class T, class... A>
+struct IsNew<New<T, A...>> : std::true_type {};
+
 // A registered callable with its trailing defaults.
 template <class F, class D>
 struct Callee {
@@ -162,7 +174,8 @@ public:
         if (!o) throw std::logic_error(type_->path + ": Params names no method or constructor");
         if (names.size() != o->params.size())
             throw std::logic_error(type_->path + "." + LastName() + ": " + std::to_string(names.size()) +
-                                   " parameter names for " + std::to_string(o->params.size()) + " parameters");
+                                   " parameter names for " + std::to_string(o->params.size()) +
+                                   " parameters");
         std::size_t i = 0;
         for (auto& n : names) o->params[i++].name = n;
         return Self();
@@ -213,7 +226,8 @@ protected:
 
     Overload* LastOverload() {
         if (lastCtor_ >= 0) return &type_->constructors[static_cast<std::size_t>(lastCtor_)];
-        if (lastMember_ && lastOverload_ >= 0) return &lastMember_->overloads[static_cast<std::size_t>(lastOverload_)];
+        if (lastMember_ && lastOverload_ >= 0)
+            return &lastMember_->overloads[static_cast<std::size_t>(lastOverload_)];
         return nullptr;
     }
     std::string LastName() const { return lastMember_ ? lastMember_->name : std::string("constructor"); }
@@ -237,8 +251,8 @@ public:
     ClassBuilder& Method(const std::string& name, F f, DefaultArgs<D...> defaults = {}) {
         RequireObject();
         this->RequireOpen(name);
-        AddOverload<F, DefaultArgs<D...>, true>(this->MemberEntry(name, MemberKind::Method, false), std::move(f),
-                                                std::move(defaults));
+        AddOverload<F, DefaultArgs<D...>, true>(this->MemberEntry(name, MemberKind::Method, false),
+                                                std::move(f), std::move(defaults));
         return *this;
     }
 
@@ -298,14 +312,16 @@ public:
         o.result = &TypeRefOf<T*>();
         o.fn = std::make_shared<const Stored>(Stored{std::move(factory), std::move(defaults)});
         o.call = Backend::template Construct<T, Stored>();
+        if constexpr (requires { Backend::template ConstructEntry<T, Stored>(); })
+            o.entry = Backend::template ConstructEntry<T, Stored>();
         type_->constructors.push_back(std::move(o));
         this->AddedConstructor();
         return *this;
     }
-    // `new T(args...)`, owned by the script value.
+    // `new T(args...)`, owned by the script value (a backend may build it in storage of its own).
     template <class... A>
     ClassBuilder& Constructor() {
-        return Constructor([](A... a) { return std::make_unique<T>(std::move(a)...); });
+        return Constructor(New<T, A...>{});
     }
 
 private:
@@ -334,10 +350,11 @@ private:
         Overload o;
         Describe<Args>(o, defaults);
         o.result = &TypeRefOf<typename FnTraits<F>::Ret>();
-        o.fn = std::make_shared<const Stored>(Stored{std::move(f), std::move(defaults)});
+        auto stored = std::make_shared<const Stored>(Stored{std::move(f), std::move(defaults)});
         o.call = Backend::template Call<T, Stored, kSelf>();
-        if constexpr (requires { Backend::template Entry<T, Stored, kSelf>(); })
-            o.entry = Backend::template Entry<T, Stored, kSelf>();
+        if constexpr (requires { Backend::template Entry<T, Stored, kSelf>(*stored); })
+            o.entry = Backend::template Entry<T, Stored, kSelf>(*stored);
+        o.fn = std::move(stored);
         m.overloads.push_back(std::move(o));
         this->AddedOverload(m);
     }

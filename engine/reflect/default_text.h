@@ -59,7 +59,8 @@ std::string DefaultText(const T& v) {
         return QuotedDefaultText(std::string_view(v));
     } else if constexpr (std::is_same_v<B, std::nullptr_t>) {
         return "nil";
-    } else if constexpr (std::is_same_v<B, Vector2> || std::is_same_v<B, Vector3> || std::is_same_v<B, Vector4>) {
+    } else if constexpr (std::is_same_v<B, Vector2> || std::is_same_v<B, Vector3> ||
+                         std::is_same_v<B, Vector4>) {
         std::string out = "Vector" + std::to_string(B::length()) + "(";
         for (int i = 0; i < B::length(); ++i) out += (i ? ", " : "") + NumberDefaultText(v[i]);
         return out + ")";

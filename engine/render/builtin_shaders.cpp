@@ -217,7 +217,7 @@ ShaderPass UiPass(const char* fragment) {
 }
 
 ShaderProperty Col(const char* name, glm::vec4 v) {
-    return {name, Kind::Color, v, false};
+    return {name, Kind::Rgba, v, false};
 }
 ShaderProperty Flt(const char* name, float v) {
     return {name, Kind::Float, glm::vec4(v, 0, 0, 0), false};

@@ -39,7 +39,7 @@ struct ShaderPass {
 
 // A property the shader declares, with the value a material that never set it draws with.
 struct ShaderProperty {
-    enum class Kind { Float, Color, Texture };
+    enum class Kind { Float, Rgba, Texture };  // Rgba: a colour, four floats
     std::string name;
     Kind kind = Kind::Float;
     glm::vec4 value{0};         // a float uses x

@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -51,6 +52,23 @@ Texture2D::Texture2D(int width, int height) : Texture(width, height) {
     Reinitialize(width, height);
 }
 
+Texture2D::Texture2D(int width, int height, const Color& fill) : Texture(width, height) {
+    const std::uint8_t texel[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], texel, 4);
+    ChangedRows(0, height);
+}
+
+void Texture2D::ChangedRows(int from, int to) {
+    if (changedFrom_ >= changedTo_) {
+        changedFrom_ = from;
+        changedTo_ = to;
+    } else {
+        changedFrom_ = std::min(changedFrom_, from);
+        changedTo_ = std::max(changedTo_, to);
+    }
+}
+
 Texture2D::~Texture2D() {
     if (Owned(generation_)) glDeleteTextures(1, &handle_);
 }
@@ -60,6 +78,7 @@ void Texture2D::Reinitialize(int width, int height) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    ChangedRows(0, height);
     ++version_;
 }
 
@@ -117,6 +136,7 @@ void Texture2D::SetPixels(std::span<const std::uint8_t> rgba) {
         throw std::invalid_argument("pixel data of " + std::to_string(rgba.size()) + " bytes for a " +
                                     std::to_string(width_) + "x" + std::to_string(height_) + " texture");
     std::copy(rgba.begin(), rgba.end(), pixels_.begin());
+    ChangedRows(0, height_);
     ++version_;
 }
 
@@ -131,6 +151,7 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     for (int i = 0; i < 4; ++i) p[i] = ToByte(c[i]);
+    ChangedRows(y, y + 1);
     ++version_;
 }
 
@@ -147,8 +168,21 @@ unsigned Texture2D::NativeHandle() {
     glBindTexture(GL_TEXTURE_2D, handle_);
     if (uploaded_ != version_) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels_.data());
+        // A change that SetPixel did not record (Apply alone) takes the whole texture, as the first
+        // upload does.
+        const bool whole = uploaded_ == 0 || uploadedWidth_ != width_ || uploadedHeight_ != height_ ||
+                           changedFrom_ >= changedTo_;
+        if (whole) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels_.data());
+            uploadedWidth_ = width_;
+            uploadedHeight_ = height_;
+        } else {
+            const std::size_t row = static_cast<std::size_t>(width_) * 4;
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, changedFrom_, width_, changedTo_ - changedFrom_, GL_RGBA,
+                            GL_UNSIGNED_BYTE, pixels_.data() + row * static_cast<std::size_t>(changedFrom_));
+        }
+        changedFrom_ = changedTo_ = 0;
         uploaded_ = version_;
     }
     ApplySampling(fresh);

@@ -45,6 +45,9 @@ class Texture2D final : public Texture {
 public:
     // Opaque white pixels.
     Texture2D(int width, int height);
+    // Every pixel `fill`: the pixels are written once, where making a texture and then setting its
+    // pixels writes them twice.
+    Texture2D(int width, int height, const Color& fill);
     ~Texture2D() override;
 
     // The widest and tallest picture Decode accepts (what mobile GPUs take, at 256 MB of RGBA).
@@ -68,14 +71,20 @@ public:
     // Pixel changes reach the GPU at the next draw; Apply exists for callers that batch SetPixel.
     void Apply() { ++version_; }
 
+    // Uploads the pixels when they changed: once the GPU holds the texture, only the rows SetPixel
+    // changed since (a font atlas takes a glyph at a time into a 4 MB texture).
     unsigned NativeHandle() override;
 
 private:
+    void ChangedRows(int from, int to);
+
     std::vector<std::uint8_t> pixels_;
     std::uint64_t version_ = 1;
     std::uint64_t uploaded_ = 0;
     std::uint64_t generation_ = 0;
     unsigned handle_ = 0;
+    int uploadedWidth_ = 0, uploadedHeight_ = 0;  // of the GPU's copy
+    int changedFrom_ = 0, changedTo_ = 0;         // rows [from, to) changed since the last upload
 };
 
 class RenderTexture final : public Texture {

@@ -1,10 +1,12 @@
 #include "engine/ui/font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include <stb_truetype.h>
 
@@ -14,11 +16,35 @@ namespace engine {
 namespace {
 constexpr int kAtlasSize = 1024;
 constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Threads that render the glyphs of one text side by side, the calling one included.
+constexpr unsigned kMaxRenderThreads = 8;
+
+struct FreeSdf {
+    void operator()(unsigned char* p) const { stbtt_FreeSDF(p, nullptr); }
+};
+
+// A glyph's signed distances as stb_truetype renders them; no picture for a glyph without outline.
+struct Picture {
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    std::unique_ptr<unsigned char, FreeSdf> sdf;
+};
+
+Picture Render(const stbtt_fontinfo& info, float scale, char32_t cp) {
+    Picture p;
+    p.sdf.reset(stbtt_GetCodepointSDF(&info, scale, int(cp), Font::kSpread, 128, 128.0f / Font::kSpread, &p.w,
+                                      &p.h, &p.xoff, &p.yoff));
+    return p;
+}
+
 }  // namespace
 
 struct Font::Impl {
     std::vector<std::uint8_t> bytes;
     stbtt_fontinfo info{};
+    // Rendered by Prepare and not asked for yet. They take their place in the atlas only when asked
+    // for, so the atlas is laid out in the order the glyphs are used, with or without Prepare.
+    std::unordered_map<char32_t, Picture> ahead;
+    bool threadsFailedLogged = false;
 };
 
 Font::Font(std::vector<std::uint8_t> bytes, std::string name)
@@ -34,20 +60,22 @@ Font::Font(std::vector<std::uint8_t> bytes, std::string name)
     ascent_ = float(a) * scale_;
     descent_ = float(d) * scale_;
     lineGap_ = float(g) * scale_;
-    atlas_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize);
     // White with zero distance: texels between glyphs read as far outside every edge.
-    std::vector<std::uint8_t> clear(std::size_t(kAtlasSize) * kAtlasSize * 4, 255);
-    for (std::size_t i = 3; i < clear.size(); i += 4) clear[i] = 0;
-    atlas_->SetPixels(clear);
+    atlas_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize, Color(1, 1, 1, 0));
     atlas_->filterMode = FilterMode::Bilinear;
 }
 
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read font " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw std::runtime_error("cannot read font " + path.string());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw std::runtime_error("cannot read font " + path.string());
     return FromBytes(std::move(bytes), path.filename().string());
 }
 
@@ -89,10 +117,15 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
     int adv = 0, lsb = 0;
     stbtt_GetCodepointHMetrics(&impl_->info, int(cp), &adv, &lsb);
     g.advance = float(adv) * scale_;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&impl_->info, scale_, int(cp), kSpread, 128, 128.0f / kSpread,
-                                               &w, &h, &xoff, &yoff);
-    if (sdf) {
+    Picture picture;
+    if (auto it = impl_->ahead.find(cp); it != impl_->ahead.end()) {
+        picture = std::move(it->second);
+        impl_->ahead.erase(it);
+    } else {
+        picture = Render(impl_->info, scale_, cp);
+    }
+    if (const unsigned char* sdf = picture.sdf.get()) {
+        const int w = picture.w, h = picture.h, xoff = picture.xoff, yoff = picture.yoff;
         int ax = 0, ay = 0;
         if (Place(w, h, ax, ay)) {
             // The bitmap's rows run top to bottom, the texture's bottom to top: the glyph's top row
@@ -113,9 +146,39 @@ const Font::Glyph& Font::GetGlyph(char32_t cp) {
             atlasFullLogged_ = true;
             log::Warning("font atlas of " + name_ + " is full; further glyphs are not drawn");
         }
-        stbtt_FreeSDF(sdf, nullptr);
     }
     return glyphs_.emplace(cp, g).first->second;
+}
+
+void Font::Prepare(std::u32string_view text) {
+    std::vector<char32_t> missing;
+    for (char32_t cp : text) {
+        if (cp == U'\n' || glyphs_.count(cp) || impl_->ahead.count(cp)) continue;
+        if (std::find(missing.begin(), missing.end(), cp) == missing.end()) missing.push_back(cp);
+    }
+    if (missing.size() < 2) return;  // a single glyph is rendered as fast where it is asked for
+    std::vector<Picture> pictures(missing.size());
+    std::atomic<std::size_t> next{0};
+    const stbtt_fontinfo& info = impl_->info;
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < missing.size();)
+            pictures[i] = Render(info, scale_, missing[i]);
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>({missing.size(), kMaxRenderThreads, cores}) - 1;
+    {
+        std::vector<std::jthread> threads;  // joined before `pictures` goes
+        try {
+            for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+        } catch (const std::system_error& e) {
+            // Fewer threads only take longer; the glyphs are the same.
+            if (!impl_->threadsFailedLogged)
+                log::Warning(std::string("font: glyphs rendered on fewer threads: ") + e.what());
+            impl_->threadsFailedLogged = true;
+        }
+        work();
+    }
+    for (std::size_t i = 0; i < missing.size(); ++i) impl_->ahead.emplace(missing[i], std::move(pictures[i]));
 }
 
 const std::shared_ptr<Material>& Font::sharedMaterial() {

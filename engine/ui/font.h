@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
 
     const std::string& name() const { return name_; }
     const Glyph& GetGlyph(char32_t codepoint);
+    // Renders the glyphs of `text` that GetGlyph has not made yet, on several threads, so that laying
+    // out a new text does not render its glyphs one after the other. They join the atlas when GetGlyph
+    // asks for them, in the order it does, as without this call.
+    void Prepare(std::u32string_view text);
     float Kerning(char32_t left, char32_t right) const;  // base pixels
     float ascent() const { return ascent_; }             // base pixels above the baseline
     float descent() const { return descent_; }           // base pixels, negative below it

@@ -105,7 +105,9 @@ Vector2 Text::preferredSize() {
     const auto& f = ResolvedFont();
     if (!f) return {0, 0};
     const float scale = float(fontSize) / Font::kBaseSize;
-    const auto lines = Layout(*f, DecodeUtf8(text_), 0);
+    const std::u32string chars = DecodeUtf8(text_);
+    f->Prepare(chars);
+    const auto lines = Layout(*f, chars, 0);
     float w = 0;
     for (auto& l : lines) w = std::max(w, l.width);
     const float lineHeight = (f->ascent() - f->descent() + f->lineGap()) * lineSpacing;
@@ -129,7 +131,9 @@ bool Text::InputsChanged() {
 
 void Text::Lay(Font& f, float maxWidth) {
     if (laidFont_ == &f && laidSerial_ == textSerial_ && laidWidth_ == maxWidth) return;
-    const auto lines = Layout(f, DecodeUtf8(text_), maxWidth);
+    const std::u32string chars = DecodeUtf8(text_);
+    f.Prepare(chars);
+    const auto lines = Layout(f, chars, maxWidth);
     glyphs_.clear();
     lines_.clear();
     for (const Line& line : lines) {

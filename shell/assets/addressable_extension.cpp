@@ -125,15 +125,15 @@ void AddressableExtension::_PreloadObject() {
     h.Completed([owner = s->Serial()](AsyncOperationHandle) {
         if (preloadFor_ == owner) preloadFor_ = 0;
         // The boot that asked may be gone by now; its keys went with it.
-        ShellServices* s = ShellServices::Current();
-        if (!s || s->Serial() != owner) return;
-        AssetLoadState l = s->AssetLoads();
-        if (!l.preloadQueue.empty()) {
-            l.curKey = l.preloadQueue.top();
-            l.preloadQueue.pop();
+        ShellServices* services = ShellServices::Current();
+        if (!services || services->Serial() != owner) return;
+        AssetLoadState loads = services->AssetLoads();
+        if (!loads.preloadQueue.empty()) {
+            loads.curKey = loads.preloadQueue.top();
+            loads.preloadQueue.pop();
             _PreloadObject();
         } else {
-            l.curKey.clear();
+            loads.curKey.clear();
         }
     });
 }
@@ -143,14 +143,14 @@ void AddressableExtension::Download() {
     if (!c) return;
     auto init = c->InitializeAsync();
     init.Completed([init](AsyncOperationHandle) {
-        AssetCatalog* c = AssetCatalog::Current();
-        const auto* locator = c ? c->locator() : nullptr;
+        AssetCatalog* current = AssetCatalog::Current();
+        const auto* locator = current ? current->locator() : nullptr;
         if (!locator) {
             init.Release();
             return;
         }
         auto keys = locator->Keys();
-        auto size = c->GetDownloadSizeAsync(keys);
+        auto size = current->GetDownloadSizeAsync(keys);
         init.Release();
         size.Completed([size, keys](AsyncOperationHandle) {
             std::int64_t bytes = size.Status() == AsyncStatus::Succeeded ? size.DownloadSize() : 0;
@@ -161,8 +161,9 @@ void AddressableExtension::Download() {
                 char mb[32];
                 std::snprintf(mb, sizeof mb, "%.2f", static_cast<double>(bytes) / (1024.0 * 1024.0));
                 engine::log::Info(std::string("Download size: ") + mb + "MB");
-                if (AssetCatalog* c = AssetCatalog::Current()) {
-                    auto dl = c->DownloadDependenciesAsync(keys, engine::catalog::MergeMode::Union, false);
+                if (AssetCatalog* latest = AssetCatalog::Current()) {
+                    auto dl =
+                        latest->DownloadDependenciesAsync(keys, engine::catalog::MergeMode::Union, false);
                     dl.Completed([dl](AsyncOperationHandle) {
                         engine::log::Info("Download: finished");
                         dl.Release();

@@ -13,8 +13,8 @@
 
 using engine::GameObject;
 
-void LevelGen::BeginCheck(ACTION_INT OnClick) {
-    this->OnClick = std::move(OnClick);
+void LevelGen::BeginCheck(ACTION_INT onClick) {
+    OnClick = std::move(onClick);
 }
 
 void LevelGen::EndCheck() {

@@ -10,8 +10,8 @@
 #include "shell/input/base_input.h"
 #include "shell/level/level_pointer.h"
 
-void MainCityClick::BeginCheck(ACTION_GAMEOBJECT OnClick) {
-    this->OnClick = std::move(OnClick);
+void MainCityClick::BeginCheck(ACTION_GAMEOBJECT onClick) {
+    OnClick = std::move(onClick);
 }
 
 void MainCityClick::EndCheck() {

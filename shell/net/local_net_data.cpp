@@ -26,9 +26,8 @@ std::string LocalNetData::Get(const std::string& name) const {
     return it == data2.end() ? kNotFound : it->second.text;
 }
 
-void LocalNetData::CallCloudFunction(const std::string& name, const StringDictionary& data, ACTION_STRING cb,
-                                     ACTION_INT fail, const StringDictionary& head) {
-    (void)data, (void)fail, (void)head;
+void LocalNetData::CallCloudFunction(const std::string& name, const StringDictionary&, ACTION_STRING cb,
+                                     ACTION_INT, const StringDictionary&) {
     if (!cb) return;
     StartCoroutine(Answer(name, std::move(cb)));
 }

@@ -94,7 +94,7 @@ void NetLogic::SetHead(std::shared_ptr<StringDictionary> dictionary) {
 }
 
 void NetLogic::CallCloudFunction(const std::string& name, const StringDictionary& data, ACTION_STRING success,
-                                 ACTION_INT fail, const StringDictionary& head) {
+                                 ACTION_INT fail, const StringDictionary& headers) {
     std::string label = name + "_v" + ShellServices::mainVersion;
     auto mapper = [label, success = std::move(success),
                    fail = std::move(fail)](const engine::http::Response& r) {
@@ -106,18 +106,18 @@ void NetLogic::CallCloudFunction(const std::string& name, const StringDictionary
             InvokeIfSet(fail, static_cast<int>(r.result));
         }
     };
-    SendWebRequest(name, data, std::move(mapper), head);
+    SendWebRequest(name, data, std::move(mapper), headers);
 }
 
 void NetLogic::SendWebRequest(const std::string& name, const StringDictionary& data,
                               std::function<void(const engine::http::Response&)> success,
-                              const StringDictionary& head) {
+                              const StringDictionary& headers) {
     auto record = std::make_shared<SendWebData>();
     record->id = webDataId++;
     record->name = name;
     record->data = data;
     record->success = std::move(success);
-    record->head = head;
+    record->head = headers;
     if (curWebDate) {
         webDataQueue.push_back(std::move(record));
         return;

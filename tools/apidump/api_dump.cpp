@@ -35,7 +35,8 @@ public:
     void Enum(const engine::reflect::EnumInfo& e) {
         out_ << "enum " << e.path << "\n";
         Doc(e.doc, 1);
-        for (const auto& [name, value] : e.values) out_ << "  " << e.name << "." << name << " = " << value << "\n";
+        for (const auto& [name, value] : e.values)
+            out_ << "  " << e.name << "." << name << " = " << value << "\n";
         out_ << "\n";
     }
 
@@ -51,8 +52,9 @@ private:
                 break;
             case MemberKind::Value: {
                 const bool constant = t.isValueType && m.isStatic;
-                out_ << (constant ? "  constant " : prefix + (m.isProperty ? "property " : "field ")) << t.name << "."
-                     << m.name << ": " << sig.Type(*m.type, m.hint) << (m.readOnly ? " [get]" : " [get/set]") << "\n";
+                out_ << (constant ? "  constant " : prefix + (m.isProperty ? "property " : "field "))
+                     << t.name << "." << m.name << ": " << sig.Type(*m.type, m.hint)
+                     << (m.readOnly ? " [get]" : " [get/set]") << "\n";
                 Doc(m.doc, 2);
                 break;
             }
@@ -66,7 +68,8 @@ private:
     }
 
     void Doc(const std::string& text, int depth) {
-        if (!text.empty()) out_ << std::string(2 * static_cast<std::size_t>(depth), ' ') << "-- " << text << "\n";
+        if (!text.empty())
+            out_ << std::string(2 * static_cast<std::size_t>(depth), ' ') << "-- " << text << "\n";
     }
 
     const engine::reflect::Registry& r_;

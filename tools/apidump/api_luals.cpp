@@ -45,7 +45,8 @@ public:
         for (const auto& m : t.members) {
             if (m->kind != MemberKind::Value) continue;
             std::string doc = m->doc;
-            if (m->readOnly && !(t.isValueType && m->isStatic)) doc = doc.empty() ? "(read-only)" : "(read-only) " + doc;
+            if (m->readOnly && !(t.isValueType && m->isStatic))
+                doc = doc.empty() ? "(read-only)" : "(read-only) " + doc;
             out_ << "---@field " << m->name << " " << Type(*m->type, Use::Value, m->hint);
             if (!doc.empty()) out_ << " " << doc;
             out_ << "\n";
@@ -91,8 +92,8 @@ private:
         for (std::size_t i = 0; i < first.params.size(); ++i) {
             const Param& p = first.params[i];
             const bool rest = p.type->kind == TypeKind::Variadic;
-            out_ << "---@param " << (rest ? "..." : SignatureText::ParamName(p, i)) << (p.defaultText.empty() || rest ? "" : "?")
-                 << " " << Type(*p.type, Use::Param);
+            out_ << "---@param " << (rest ? "..." : SignatureText::ParamName(p, i))
+                 << (p.defaultText.empty() || rest ? "" : "?") << " " << Type(*p.type, Use::Param);
             if (!p.defaultText.empty() && !rest) out_ << " Default " << Default(p) << ".";
             out_ << "\n";
         }
@@ -104,7 +105,8 @@ private:
         out_ << "function " << t.path << (m.isStatic ? "." : ":") << m.name << "(";
         for (std::size_t i = 0; i < first.params.size(); ++i) {
             const Param& p = first.params[i];
-            out_ << (i ? ", " : "") << (p.type->kind == TypeKind::Variadic ? "..." : SignatureText::ParamName(p, i));
+            out_ << (i ? ", " : "")
+                 << (p.type->kind == TypeKind::Variadic ? "..." : SignatureText::ParamName(p, i));
         }
         out_ << ") end\n\n";
     }
@@ -121,7 +123,8 @@ private:
             if (p.type->kind == TypeKind::Variadic)
                 s += "...: " + Type(*p.type, Use::Param);
             else
-                s += SignatureText::ParamName(p, i) + (p.defaultText.empty() ? "" : "?") + ": " + Type(*p.type, Use::Param);
+                s += SignatureText::ParamName(p, i) + (p.defaultText.empty() ? "" : "?") + ": " +
+                     Type(*p.type, Use::Param);
         }
         s += ")";
         if (!result.empty())
@@ -197,7 +200,8 @@ private:
     std::string Callback(const TypeRef& t) {
         std::string fun = "fun(";
         for (std::size_t i = 0; i < t.params.size(); ++i)
-            fun += (i ? ", " : "") + std::string("arg") + std::to_string(i + 1) + ": " + Type(*t.params[i], Use::Value);
+            fun += (i ? ", " : "") + std::string("arg") + std::to_string(i + 1) + ": " +
+                   Type(*t.params[i], Use::Value);
         fun += ")";
         if (t.result && t.result->kind != TypeKind::Void) fun += ": " + Type(*t.result, Use::Value);
         const std::string name = r_.TypeName(t);
@@ -207,7 +211,8 @@ private:
     }
 
     static std::string Wrapped(const std::string& type) {
-        return type.find_first_of("|?") == std::string::npos && type.rfind("fun(", 0) != 0 ? type : "(" + type + ")";
+        return type.find_first_of("|?") == std::string::npos && type.rfind("fun(", 0) != 0 ? type
+                                                                                           : "(" + type + ")";
     }
     static std::string Optional(const std::string& type) { return Wrapped(type) + "?"; }
 

@@ -91,7 +91,8 @@ public:
         out_ << "\n\n";
         if (!t.doc.empty()) out_ << t.doc << "\n\n";
         Rows rows;
-        for (const Overload& o : t.constructors) rows.push_back({Code(t.path + sig.Of(o)), "constructor", o.doc});
+        for (const Overload& o : t.constructors)
+            rows.push_back({Code(t.path + sig.Of(o)), "constructor", o.doc});
         if (HasImplicitConstructor(t)) rows.push_back({Code(t.path + "() -> " + t.name), "constructor", ""});
         for (const auto& m : t.members) Member(t, *m, sig, rows);
         Table(rows);
@@ -102,7 +103,8 @@ public:
         out_ << "### " << e.path << "\n\nEnumeration: a table of numbers.\n\n";
         if (!e.doc.empty()) out_ << e.doc << "\n\n";
         out_ << "| Name | Value |\n|---|---|\n";
-        for (const auto& [name, value] : e.values) out_ << "| " << Code(e.name + "." + name) << " | " << value << " |\n";
+        for (const auto& [name, value] : e.values)
+            out_ << "| " << Code(e.name + "." + name) << " | " << value << " |\n";
         out_ << "\n";
         Example(e.path);
     }
@@ -116,20 +118,23 @@ private:
     void Member(const TypeInfo& t, const engine::reflect::Member& m, const SignatureText& sig, Rows& rows) {
         const std::string stat = m.isStatic ? "static " : "";
         // As scripts write it: Class.Static(...), obj:Method(...), obj.field, Class.staticField.
-        const std::string on = m.isStatic ? t.name + "." : Receiver(t.name) + (m.kind == MemberKind::Method ? ":" : ".");
+        const std::string on =
+            m.isStatic ? t.name + "." : Receiver(t.name) + (m.kind == MemberKind::Method ? ":" : ".");
         switch (m.kind) {
             case MemberKind::Method:
                 for (const Overload& o : m.overloads)
                     rows.push_back({Code(on + m.name + sig.Of(o)), stat + "method", o.doc});
                 break;
             case MemberKind::Value: {
-                std::string kind = t.isValueType && m.isStatic ? "constant" : stat + (m.isProperty ? "property" : "field");
+                std::string kind =
+                    t.isValueType && m.isStatic ? "constant" : stat + (m.isProperty ? "property" : "field");
                 if (m.readOnly && !(t.isValueType && m.isStatic)) kind += ", read-only";
                 rows.push_back({Code(on + m.name + ": " + sig.Type(*m.type, m.hint)), kind, m.doc});
                 break;
             }
             case MemberKind::Operator:
-                for (const Overload& o : m.overloads) rows.push_back({Code(sig.Operator(m.name, o)), "operator", o.doc});
+                for (const Overload& o : m.overloads)
+                    rows.push_back({Code(sig.Operator(m.name, o)), "operator", o.doc});
                 break;
         }
     }
@@ -169,7 +174,8 @@ void WriteMarkdown(const engine::reflect::Registry& registry, std::ostream& out)
     out << "## Reference\n\n"
            "Every table, member and type scripts can reach, generated from the registrations by "
            "`vok-api --markdown`. Members are written as scripts use them: `Class.Static(...)`, "
-           "`obj:Method(...)`, `obj.field`; `= default` marks an argument that may be left out, `...name` one "
+           "`obj:Method(...)`, `obj.field`; `= default` marks an argument that may be left out, `...name` "
+           "one "
            "that takes every remaining argument, rows with the same name are overloads tried in order. A "
            "class's members do not repeat its base's. An object result, field or argument may be `nil`. "
            "Errors are those of [Errors scripts see](#errors-scripts-see); host errors a member raises "

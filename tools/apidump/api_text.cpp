@@ -56,7 +56,8 @@ std::string SignatureText::DefaultOf(const Param& p) const {
 
 std::string SignatureText::Operator(const std::string& symbol, const Overload& o) const {
     const std::string result = o.result ? " -> " + Type(*o.result) : "";
-    if (o.params.size() == 2) return Type(*o.params[0].type) + " " + symbol + " " + Type(*o.params[1].type) + result;
+    if (o.params.size() == 2)
+        return Type(*o.params[0].type) + " " + symbol + " " + Type(*o.params[1].type) + result;
     if (symbol == "unary -") return "-" + Type(*o.params.at(0).type) + result;
     std::string args;
     for (const auto& p : o.params) args += (args.empty() ? "" : ", ") + Type(*p.type);

@@ -21,7 +21,8 @@ Published PublishedOf(const engine::reflect::Registry& r);
 class SignatureText {
 public:
     // `self` is the value type a description belongs to (its `Self` parameters), or null.
-    SignatureText(const engine::reflect::Registry& r, const engine::reflect::TypeInfo* self) : r_(r), self_(self) {}
+    SignatureText(const engine::reflect::Registry& r, const engine::reflect::TypeInfo* self)
+        : r_(r), self_(self) {}
 
     std::string Type(const engine::reflect::TypeRef& t,
                      engine::reflect::Hint hint = engine::reflect::Hint::None) const;

@@ -17,7 +17,8 @@ marker.transform:SetParent(player.transform, false)
 marker:AddComponent("engine.SphereCollider").radius = 0.25
 marker:SetActive(false)
 )lua"},
-        {"engine.Component", R"lua(local body = engine.GameObject.Find("Player"):GetComponent("engine.Rigidbody")
+        {"engine.Component",
+         R"lua(local body = engine.GameObject.Find("Player"):GetComponent("engine.Rigidbody")
 print(body.gameObject.name, body.transform.position)
 local collider = body:GetComponent("engine.Collider")
 )lua"},
@@ -46,26 +47,32 @@ local ray = camera:ScreenPointToRay(engine.Vector3(engine.Screen.width / 2, engi
 local hit = engine.Physics.Raycast(ray, 100, engine.LayerMask.GetMask("Default"))
 if hit then print("tapped " .. hit.gameObject.name .. " at " .. tostring(hit.point)) end
 )lua"},
-        {"engine.RaycastHit", R"lua(local hit = engine.Physics.Raycast(engine.Ray(engine.Vector3(0, 10, 0), engine.Vector3.down))
+        {"engine.RaycastHit",
+         R"lua(local hit = engine.Physics.Raycast(engine.Ray(engine.Vector3(0, 10, 0), engine.Vector3.down))
 if hit and hit.rigidbody then hit.rigidbody:AddForce(hit.normal * -5, engine.ForceMode.Impulse) end
 )lua"},
-        {"engine.Rigidbody", R"lua(local body = engine.GameObject.Find("Player"):GetComponent("engine.Rigidbody")
+        {"engine.Rigidbody",
+         R"lua(local body = engine.GameObject.Find("Player"):GetComponent("engine.Rigidbody")
 body.isKinematic = false
 body.drag = 2.3
 body:AddForce(engine.Vector3(0, 5, 0), engine.ForceMode.VelocityChange)
 )lua"},
-        {"engine.Collider", R"lua(local collider = engine.GameObject.Find("Player"):GetComponent("engine.Collider")
+        {"engine.Collider",
+         R"lua(local collider = engine.GameObject.Find("Player"):GetComponent("engine.Collider")
 collider.enabled = false  -- ray casts and collisions pass through
 print(collider.bounds.size, collider.attachedRigidbody)
 )lua"},
-        {"engine.BoxCollider", R"lua(local box = engine.GameObject.Find("Player"):GetComponent("engine.BoxCollider")
+        {"engine.BoxCollider",
+         R"lua(local box = engine.GameObject.Find("Player"):GetComponent("engine.BoxCollider")
 box.center = engine.Vector3(0, 0.5, 0)
 box.size = engine.Vector3(1, 1, 1)
 )lua"},
-        {"engine.SphereCollider", R"lua(local ball = engine.GameObject("Ball"):AddComponent("engine.SphereCollider")
+        {"engine.SphereCollider",
+         R"lua(local ball = engine.GameObject("Ball"):AddComponent("engine.SphereCollider")
 ball.radius = 0.5
 )lua"},
-        {"engine.MeshCollider", R"lua(local mesh = engine.GameObject("Rock"):AddComponent("engine.MeshCollider")
+        {"engine.MeshCollider",
+         R"lua(local mesh = engine.GameObject("Rock"):AddComponent("engine.MeshCollider")
 mesh.convex = true
 )lua"},
         {"engine.Camera", R"lua(local camera = engine.Camera.main
@@ -73,10 +80,12 @@ camera.fieldOfView = 50
 local p = camera:WorldToScreenPoint(engine.GameObject.Find("Player").transform.position)
 local ray = camera:ScreenPointToRay(engine.Vector2(p.x, p.y))
 )lua"},
-        {"engine.Renderer", R"lua(local renderer = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Renderer")
+        {"engine.Renderer",
+         R"lua(local renderer = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Renderer")
 if renderer and renderer.material then renderer.material.color = engine.Color.red end
 )lua"},
-        {"engine.Material", R"lua(local renderer = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Renderer")
+        {"engine.Material",
+         R"lua(local renderer = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Renderer")
 local material = renderer and renderer.material
 if material then
     material:SetColor("_OutlineColor", engine.Color.yellow)
@@ -100,7 +109,8 @@ bar.fillAmount = 0.75
 local icon = engine.GameObject.Find("Play"):GetComponent("engine.Image")
 bar.sprite = icon.sprite  -- the same sprite, shared
 )lua"},
-        {"engine.RawImage", R"lua(local preview = engine.GameObject.Find("Preview"):GetComponent("engine.RawImage")
+        {"engine.RawImage",
+         R"lua(local preview = engine.GameObject.Find("Preview"):GetComponent("engine.RawImage")
 preview.uvRect = engine.Rect(0, 0, 0.5, 1)  -- the left half of its texture
 )lua"},
         {"engine.Button", R"lua(local button = engine.GameObject.Find("Play"):GetComponent("engine.Button")
@@ -108,11 +118,13 @@ local id = button.onClick:AddListener(function() print("play!") end)
 button:Press()  -- clicks it as a tap would
 button.onClick:RemoveListener(id)
 )lua"},
-        {"engine.UIEvent", R"lua(local onClick = engine.GameObject.Find("Play"):GetComponent("engine.Button").onClick
+        {"engine.UIEvent",
+         R"lua(local onClick = engine.GameObject.Find("Play"):GetComponent("engine.Button").onClick
 onClick:RemoveAllListeners()
 onClick:AddListener(function() print("clicked") end)
 )lua"},
-        {"engine.RectTransform", R"lua(local rt = engine.GameObject.Find("Score"):GetComponent("engine.RectTransform")
+        {"engine.RectTransform",
+         R"lua(local rt = engine.GameObject.Find("Score"):GetComponent("engine.RectTransform")
 rt.anchorMin = engine.Vector2(0.5, 1)
 rt.anchorMax = engine.Vector2(0.5, 1)
 rt.anchoredPosition = engine.Vector2(0, -80)
@@ -127,7 +139,8 @@ canvas.matchWidthOrHeight = 0.5
         {"engine.EventSystem", R"lua(local events = engine.EventSystem.current
 if events and events:IsPointerOverGameObject() then return end  -- the tap is for the interface
 )lua"},
-        {"engine.Animator", R"lua(local animator = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Animator")
+        {"engine.Animator",
+         R"lua(local animator = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Animator")
 if animator then
     animator:SetTrigger("Jump")
     if animator:IsInState("Idle") then animator:Play("Wave") end
@@ -144,7 +157,8 @@ print(engine.Screen.width, engine.Screen.height, top)
         {"engine.Application", R"lua(print(engine.Application.platform, engine.Application.persistentDataPath)
 if engine.Application.isMobilePlatform then engine.Time.timeScale = 1 end
 )lua"},
-        {"engine.Prefab", R"lua(-- prefab: a loaded prefab, such as what AddressableExtension.LoadObject hands its callback
+        {"engine.Prefab",
+         R"lua(-- prefab: a loaded prefab, such as what AddressableExtension.LoadObject hands its callback
 local crate = engine.Object.Instantiate(prefab, engine.Vector3(0, 2, 0), engine.Quaternion.identity)
 crate.name = "Crate 1"
 )lua"},
@@ -152,13 +166,16 @@ crate.name = "Crate 1"
 graphic.raycastTarget = false  -- taps go through it
 graphic.color = engine.Color(1, 1, 1, 0.5)
 )lua"},
-        {"engine.Sprite", R"lua(local sprite = engine.GameObject.Find("Play"):GetComponent("engine.Image").sprite
+        {"engine.Sprite",
+         R"lua(local sprite = engine.GameObject.Find("Play"):GetComponent("engine.Image").sprite
 if sprite then print(sprite.texture.width, sprite.rect, sprite.pivot) end
 )lua"},
-        {"engine.Texture", R"lua(local texture = engine.GameObject.Find("Preview"):GetComponent("engine.RawImage").texture
+        {"engine.Texture",
+         R"lua(local texture = engine.GameObject.Find("Preview"):GetComponent("engine.RawImage").texture
 if texture then print(texture.width .. "x" .. texture.height) end
 )lua"},
-        {"engine.Texture2D", R"lua(local sprite = engine.GameObject.Find("Play"):GetComponent("engine.Image").sprite
+        {"engine.Texture2D",
+         R"lua(local sprite = engine.GameObject.Find("Play"):GetComponent("engine.Image").sprite
 local picture = sprite and sprite.texture  -- read from an image file of the content
 )lua"},
         {"engine.RenderTexture", R"lua(local target = engine.Camera.main.targetTexture
@@ -168,41 +185,52 @@ if target then print("drawn into " .. target.width .. "x" .. target.height) end
 light.transform.eulerAngles = engine.Vector3(50, -30, 0)
 light.intensity = 1.2
 )lua"},
-        {"engine.Mesh", R"lua(local filter = engine.GameObject.Find("Player"):GetComponentInChildren("engine.MeshFilter")
+        {"engine.Mesh",
+         R"lua(local filter = engine.GameObject.Find("Player"):GetComponentInChildren("engine.MeshFilter")
 if filter and filter.mesh then print(filter.mesh.vertexCount, filter.mesh.bounds.size) end
 )lua"},
-        {"engine.MeshFilter", R"lua(local filter = engine.GameObject.Find("Player"):GetComponentInChildren("engine.MeshFilter")
+        {"engine.MeshFilter",
+         R"lua(local filter = engine.GameObject.Find("Player"):GetComponentInChildren("engine.MeshFilter")
 if filter then print(filter.mesh) end
 )lua"},
-        {"engine.MeshRenderer", R"lua(local renderer = engine.GameObject.Find("Player"):GetComponentInChildren("engine.MeshRenderer")
+        {"engine.MeshRenderer",
+         R"lua(local renderer = engine.GameObject.Find("Player"):GetComponentInChildren("engine.MeshRenderer")
 if renderer then renderer.enabled = not renderer.enabled end  -- show or hide the mesh
 )lua"},
-        {"engine.SkinnedMeshRenderer", R"lua(local skin = engine.GameObject.Find("Player"):GetComponentInChildren("engine.SkinnedMeshRenderer")
+        {"engine.SkinnedMeshRenderer",
+         R"lua(local skin = engine.GameObject.Find("Player"):GetComponentInChildren("engine.SkinnedMeshRenderer")
 if skin then print(#skin.bones, skin.rootBone) end
 )lua"},
-        {"engine.ModelRoot", R"lua(local root = engine.GameObject.Find("Player"):GetComponentInChildren("engine.ModelRoot")
+        {"engine.ModelRoot",
+         R"lua(local root = engine.GameObject.Find("Player"):GetComponentInChildren("engine.ModelRoot")
 if root then print(root.model) end  -- its nodes are children of root's object
 )lua"},
-        {"engine.Model", R"lua(local root = engine.GameObject.Find("Player"):GetComponentInChildren("engine.ModelRoot")
+        {"engine.Model",
+         R"lua(local root = engine.GameObject.Find("Player"):GetComponentInChildren("engine.ModelRoot")
 local model = root and root.model
 )lua"},
-        {"engine.AnimatorController", R"lua(local animator = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Animator")
+        {"engine.AnimatorController",
+         R"lua(local animator = engine.GameObject.Find("Player"):GetComponentInChildren("engine.Animator")
 local controller = animator and animator.controller
 )lua"},
-        {"engine.UISkeleton", R"lua(local skeleton = engine.GameObject.Find("Canvas"):GetComponentInChildren("engine.UISkeleton")
+        {"engine.UISkeleton",
+         R"lua(local skeleton = engine.GameObject.Find("Canvas"):GetComponentInChildren("engine.UISkeleton")
 if skeleton then skeleton.animation, skeleton.loop = "idle", true end
 )lua"},
-        {"engine.WorldSkeleton", R"lua(local skeleton = engine.GameObject.Find("Player"):GetComponentInChildren("engine.WorldSkeleton")
+        {"engine.WorldSkeleton",
+         R"lua(local skeleton = engine.GameObject.Find("Player"):GetComponentInChildren("engine.WorldSkeleton")
 if skeleton then skeleton.scale = 0.02 end
 )lua"},
-        {"engine.SkeletonData", R"lua(local skeleton = engine.GameObject.Find("Canvas"):GetComponentInChildren("engine.UISkeleton")
+        {"engine.SkeletonData",
+         R"lua(local skeleton = engine.GameObject.Find("Canvas"):GetComponentInChildren("engine.UISkeleton")
 local data = skeleton and skeleton.skeleton
 )lua"},
         {"engine.LogConsole", R"lua(local console = engine.GameObject.Find("DebugConsole")
 console = console and console:GetComponent("engine.LogConsole")
 if console then console:Toggle() end
 )lua"},
-        {"engine.TextAsset", R"lua(-- asset: a loaded text file, such as what AddressableExtension.LoadObject hands its callback
+        {"engine.TextAsset",
+         R"lua(-- asset: a loaded text file, such as what AddressableExtension.LoadObject hands its callback
 local function onLoaded(asset) print(#asset.text == asset.length) end
 )lua"},
         {"engine.Vector2", R"lua(local tap = engine.Vector2(120, 300)
@@ -226,7 +254,8 @@ local dir = turn * engine.Vector3.forward  -- (1, 0, 0)
 local half = engine.Quaternion.Slerp(engine.Quaternion.identity, turn, 0.5)
 print(dir, half.eulerAngles)
 )lua"},
-        {"engine.Color", R"lua(local fade = engine.Color.Lerp(engine.Color.white, engine.Color(1, 1, 1, 0), 0.25)
+        {"engine.Color",
+         R"lua(local fade = engine.Color.Lerp(engine.Color.white, engine.Color(1, 1, 1, 0), 0.25)
 print(fade.a, engine.Color.red * 0.5)
 )lua"},
         {"engine.Rect", R"lua(local r = engine.Rect(0, 0, 200, 100)

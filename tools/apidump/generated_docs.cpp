@@ -33,7 +33,8 @@ GeneratedDocs::GeneratedDocs(const engine::reflect::Registry& registry, const st
     const std::string current = Read(root / kReference);
     if (current.empty()) throw std::runtime_error("cannot read " + (root / kReference).string());
     const std::size_t at = current.find(kMarker);
-    if (at == std::string::npos) throw std::runtime_error(std::string(kReference) + " has no marker line " + kMarker);
+    if (at == std::string::npos)
+        throw std::runtime_error(std::string(kReference) + " has no marker line " + kMarker);
     std::ostringstream reference, definitions;
     reference << current.substr(0, at) << kMarker << "\n\n";
     WriteMarkdown(registry, reference);
@@ -50,7 +51,8 @@ void GeneratedDocs::Write() const {
 std::string GeneratedDocs::Stale() const {
     std::string out;
     if (Read(root_ / kReference) != reference_) out = kReference;
-    if (Read(root_ / kDefinitions) != definitions_) out += (out.empty() ? "" : " and ") + std::string(kDefinitions);
+    if (Read(root_ / kDefinitions) != definitions_)
+        out += (out.empty() ? "" : " and ") + std::string(kDefinitions);
     return out;
 }
 

@@ -18,7 +18,8 @@ public:
     static constexpr const char* kDefinitions = "docs/lua/vok.lua";
     // The line after which docs/lua-api.md is generated.
     static constexpr const char* kMarker =
-        "<!-- Generated below by vok-api from the registrations: edit those, then run vok-api --write-docs. -->";
+        "<!-- Generated below by vok-api from the registrations: edit those, then run vok-api --write-docs. "
+        "-->";
 
     // Reads the hand-written part of the reference under `root`; throws std::runtime_error when the file
     // or its marker is missing.

@@ -20,11 +20,12 @@
 namespace {
 
 int Usage(const char* self) {
-    std::cerr << "usage: " << self << " [--markdown | --luals | --write-docs ROOT | --check-docs ROOT]\n"
-              << "Prints every class, enumeration and value type registered for scripts and scene files: as text,\n"
-              << "as the Markdown reference (--markdown) or as Lua language-server definitions (--luals).\n"
-              << "--write-docs rewrites the generated files under the repository ROOT; --check-docs fails when\n"
-              << "they differ from what the registrations make now.\n";
+    std::cerr
+        << "usage: " << self << " [--markdown | --luals | --write-docs ROOT | --check-docs ROOT]\n"
+        << "Prints every class, enumeration and value type registered for scripts and scene files: as text,\n"
+        << "as the Markdown reference (--markdown) or as Lua language-server definitions (--luals).\n"
+        << "--write-docs rewrites the generated files under the repository ROOT; --check-docs fails when\n"
+        << "they differ from what the registrations make now.\n";
     return 2;
 }
 

@@ -23,13 +23,15 @@ GameObject* InstantiatePrefab(Object& original, const Placement& where) {
         throw std::invalid_argument("Instantiate: " + prefab.tree().file() + " is a scene, not a prefab");
     const catalog::AssetCatalog* c = catalog::AssetCatalog::Current();
     const ObjectTree::AssetLookup assets =
-        c ? c->LoadedAssets() : ObjectTree::AssetLookup([](std::string_view) { return std::shared_ptr<Object>(); });
+        c ? c->LoadedAssets()
+          : ObjectTree::AssetLookup([](std::string_view) { return std::shared_ptr<Object>(); });
     const reflect::Registry& types =
         c && c->options().components ? *c->options().components : reflect::Registry::Global();
-    auto roots = prefab.tree().Build(nullptr, where.parent, types, assets, [&](const std::vector<GameObject*>& r) {
-        if (where.position) r.at(0)->transform()->SetPosition(*where.position);
-        if (where.rotation) r.at(0)->transform()->SetRotation(*where.rotation);
-    });
+    auto roots =
+        prefab.tree().Build(nullptr, where.parent, types, assets, [&](const std::vector<GameObject*>& r) {
+            if (where.position) r.at(0)->transform()->SetPosition(*where.position);
+            if (where.rotation) r.at(0)->transform()->SetRotation(*where.rotation);
+        });
     return roots.at(0);
 }
 
@@ -40,8 +42,9 @@ void RegisterEngineCatalog() {
     if (reflect::Registry::Global().Has<ObjectTreeAsset>()) return;
 
     Class<ObjectTreeAsset, Object>("engine.Prefab")
-        .Doc("A loaded prefab (or scene) file: engine.Object.Instantiate(prefab) builds a copy of a prefab in "
-             "the scene.")
+        .Doc(
+            "A loaded prefab (or scene) file: engine.Object.Instantiate(prefab) builds a copy of a prefab in "
+            "the scene.")
         .Property("file", [](ObjectTreeAsset& a) { return a.tree().file(); })
         .Doc("The file it was read from.")
         .Property("isScene", [](ObjectTreeAsset& a) { return a.tree().kind() == ObjectTree::Kind::Scene; })

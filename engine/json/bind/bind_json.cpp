@@ -30,7 +30,7 @@ void PushMarker(lua_State* L, const void* key) {
 // --- decode: the reader's events build the Lua values directly on the stack
 class Decoder final : public json::Handler {
 public:
-    explicit Decoder(lua_State* L) : L(L) {}
+    explicit Decoder(lua_State* state) : L(state) {}
 
     void Null() override {
         lua_pushlightuserdata(L, nullptr);
@@ -134,7 +134,8 @@ EncodeOptions ReadOptions(lua_State* L, int idx) {
 
 class Encoder {
 public:
-    Encoder(lua_State* L, json::Writer& w, const EncodeOptions& opt) : L(L), w(w), opt(opt) {}
+    Encoder(lua_State* state, json::Writer& writer, const EncodeOptions& options)
+        : L(state), w(writer), opt(options) {}
     const char* error = nullptr;
 
     bool Encode(int idx, int depth) {
@@ -239,8 +240,7 @@ private:
         if (!opt.sortKeys) {
             lua_pushnil(L);
             while (lua_next(L, idx)) {
-                if (!KeyText(-2, key) || !w.Key(key) ||
-                    !Encode(-1, depth + 1)) {
+                if (!KeyText(-2, key) || !w.Key(key) || !Encode(-1, depth + 1)) {
                     lua_pop(L, 2);
                     return false;
                 }
@@ -271,8 +271,7 @@ private:
             else
                 lua_pushlstring(L, e.text.data(), e.text.size());
             lua_rawget(L, idx);
-            const bool ok = w.Key(e.text) &&
-                            Encode(-1, depth + 1);
+            const bool ok = w.Key(e.text) && Encode(-1, depth + 1);
             lua_pop(L, 1);
             if (!ok) return false;
         }

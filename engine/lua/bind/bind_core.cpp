@@ -44,7 +44,8 @@ void ComponentsInChildren(const GameObject& go, const reflect::TypeInfo* t, bool
                           std::vector<Component*>& out) {
     if (!includeInactive && !go.activeInHierarchy()) return;
     ComponentsOf(go, t, out);
-    for (const auto& child : go.transform()->children()) ComponentsInChildren(*child, t, includeInactive, out);
+    for (const auto& child : go.transform()->children())
+        ComponentsInChildren(*child, t, includeInactive, out);
 }
 
 Component* AddComponentByName(GameObject& go, const std::string& type) {
@@ -74,12 +75,14 @@ void ComponentQueries(ClassBuilder<T>& b) {
                  return t ? ComponentOf(*OwnerOf(self), t) : nullptr;
              })
         .Params({"type"})
-        .Doc("The first component of the class named type (\"engine.Button\" or \"Button\"), or nil; nil too "
-             "for a name that is no component class.")
+        .Doc(
+            "The first component of the class named type (\"engine.Button\" or \"Button\"), or nil; nil too "
+            "for a name that is no component class.")
         .Method("GetComponents",
                 [](T& self, const std::string& type) {
                     std::vector<Component*> out;
-                    if (const reflect::TypeInfo* t = ComponentClass(type)) ComponentsOf(*OwnerOf(self), t, out);
+                    if (const reflect::TypeInfo* t = ComponentClass(type))
+                        ComponentsOf(*OwnerOf(self), t, out);
                     return out;
                 })
         .Params({"type"})
@@ -92,8 +95,9 @@ void ComponentQueries(ClassBuilder<T>& b) {
             },
             reflect::Defaults(false))
         .Params({"type", "includeInactive"})
-        .Doc("The first component of that class on the object or below it, depth first; inactive objects are "
-             "skipped unless includeInactive.")
+        .Doc(
+            "The first component of that class on the object or below it, depth first; inactive objects are "
+            "skipped unless includeInactive.")
         .Method(
             "GetComponentsInChildren",
             [](T& self, const std::string& type, bool includeInactive) {
@@ -141,7 +145,8 @@ void DestroyObject(Object* o, float delay) {
 }
 
 std::unordered_map<std::type_index, Instantiator>& Instantiators() {
-    static std::unordered_map<std::type_index, Instantiator> table;  // filled by registrations, like the registry
+    static std::unordered_map<std::type_index, Instantiator>
+        table;  // filled by registrations, like the registry
     return table;
 }
 
@@ -150,8 +155,8 @@ GameObject* Instantiate(Object* original, const Placement& where) {
     auto it = Instantiators().find(typeid(*original));
     if (it == Instantiators().end()) {
         const reflect::TypeInfo* t = reflect::Registry::Global().Find(typeid(*original));
-        throw std::invalid_argument("Instantiate copies prefabs; a " + (t ? t->name : std::string("host object")) +
-                                    " cannot be copied");
+        throw std::invalid_argument("Instantiate copies prefabs; a " +
+                                    (t ? t->name : std::string("host object")) + " cannot be copied");
     }
     return it->second(*original, where);
 }
@@ -165,8 +170,9 @@ void RegisterObject() {
         .Doc("A number unique to the object for the whole run.")
         .Static("Destroy", &DestroyObject, reflect::Defaults(0.0f))
         .Params({"obj", "delay"})
-        .Doc("Removes the object (a scene object with its children, or a component) at the end of the frame, "
-             "or once delay seconds of game time have passed. Destroying a Transform destroys its object.")
+        .Doc(
+            "Removes the object (a scene object with its children, or a component) at the end of the frame, "
+            "or once delay seconds of game time have passed. Destroying a Transform destroys its object.")
         .Static("DontDestroyOnLoad",
                 [](GameObject* go) {
                     if (go) CurrentEngine().DontDestroyOnLoad(go);
@@ -175,11 +181,15 @@ void RegisterObject() {
         .Doc("Keeps the object (its root, with everything under it) when another scene is loaded.")
         .Static(
             "Instantiate",
-            [](Object* original, Transform* parent) { return Instantiate(original, Placement{parent, {}, {}}); },
+            [](Object* original, Transform* parent) {
+                return Instantiate(original, Placement{parent, {}, {}});
+            },
             reflect::Defaults(static_cast<Transform*>(nullptr)))
         .Params({"original", "parent"})
-        .Doc("A new copy of a loaded prefab, under parent (nil: at the root of the active scene); a host error "
-             "for anything that is not a prefab.")
+        .Doc(
+            "A new copy of a loaded prefab, under parent (nil: at the root of the active scene); a host "
+            "error "
+            "for anything that is not a prefab.")
         .Static(
             "Instantiate",
             [](Object* original, Vector3 position, Quaternion rotation, Transform* parent) {
@@ -211,8 +221,9 @@ void RegisterComponents() {
 
 void RegisterTransform() {
     Class<Transform, Component>("engine.Transform")
-        .Doc("Position, rotation and scale of a scene object, and its place in the hierarchy. Angles are in "
-             "degrees; x points right, y up and z forward.")
+        .Doc(
+            "Position, rotation and scale of a scene object, and its place in the hierarchy. Angles are in "
+            "degrees; x points right, y up and z forward.")
         .Property("position", &Transform::position, &Transform::SetPosition)
         .Doc("In world space.")
         .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
@@ -236,8 +247,10 @@ void RegisterTransform() {
         .Property("right", &Transform::right)
         .Doc("The object's x axis in world space, unit length.")
         .Property("parent", &Transform::parent, [](Transform& t, Transform* p) { t.SetParent(p); })
-        .Doc("nil at the scene's root. Assigning keeps the world position; a host error when the new parent is "
-             "the object itself or below it.")
+        .Doc(
+            "nil at the scene's root. Assigning keeps the world position; a host error when the new parent "
+            "is "
+            "the object itself or below it.")
         .Property("root", &Transform::root)
         .Doc("The topmost transform above this one (itself at the root).")
         .Property("childCount", &Transform::childCount)
@@ -250,8 +263,9 @@ void RegisterTransform() {
         .Doc("The child of that name, or a descendant by a path such as \"Panel/Button\"; nil when none.")
         .Method("SetParent", &Transform::SetParent, reflect::Defaults(true))
         .Params({"parent", "worldPositionStays"})
-        .Doc("Moves the object under parent (nil: to the scene's root), keeping its world position, rotation "
-             "and scale unless worldPositionStays is false.")
+        .Doc(
+            "Moves the object under parent (nil: to the scene's root), keeping its world position, rotation "
+            "and scale unless worldPositionStays is false.")
         .Method("IsChildOf", &Transform::IsChildOf)
         .Params({"parent"})
         .Doc("Whether this transform is parent or somewhere below it.")
@@ -272,7 +286,9 @@ void RegisterTransform() {
         .Doc("Rotates in local space by angles in degrees.")
         .Method("LookAt", &Transform::LookAt, reflect::Defaults(Vector3(0, 1, 0)))
         .Params({"worldTarget", "worldUp"})
-        .Doc("Turns the object so that its forward axis points at worldTarget and its up axis towards worldUp.")
+        .Doc(
+            "Turns the object so that its forward axis points at worldTarget and its up axis towards "
+            "worldUp.")
         .Method(
             "LookAt",
             [](Transform& t, Transform* target, Vector3 up) {
@@ -322,8 +338,9 @@ void RegisterGameObject() {
         .Doc("Switches its own active flag; its children follow it in the hierarchy.")
         .Method("AddComponent", &AddComponentByName)
         .Params({"type"})
-        .Doc("Attaches a new component of the class named type and returns it (Awake runs within the call); a "
-             "host error for a name that is no component class, or for a Transform.");
+        .Doc(
+            "Attaches a new component of the class named type and returns it (Awake runs within the call); a "
+            "host error for a name that is no component class, or for a Transform.");
     ComponentQueries(go);
 }
 

@@ -6,10 +6,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include <lua.hpp>
+
+#include "engine/lua/detail/value_cache.h"
 
 namespace engine::reflect {
 struct TypeInfo;
@@ -46,11 +49,11 @@ struct EnvState {
     std::shared_ptr<ReleaseQueue> releases = std::make_shared<ReleaseQueue>();
     // Owned by Env; callbacks check it before they touch L.
     std::shared_ptr<EnvState*> alive;
-    int cacheRef = LUA_NOREF;            // weak-valued table: instance id -> userdata
-    std::vector<int> metaRefs;           // per TypeInfo::index: instance metatable
-    std::vector<int> classRefs;          // per TypeInfo::index: class table
-    std::vector<std::uint64_t> tracked;  // ids in the cache, scanned a slice per tick
-    std::size_t trackCursor = 0;
+    ValueCache cache;            // one script value per host object
+    std::vector<int> metaRefs;   // per TypeInfo::index: instance metatable
+    std::vector<int> classRefs;  // per TypeInfo::index: class table
+    // Exactly registered classes by C++ type, for objects handed over as a base class.
+    std::unordered_map<const std::type_info*, const reflect::TypeInfo*> dynamicTypes;
     std::vector<int> valueMeta;                         // per value kind
     std::unordered_map<std::string, int> callbackMeta;  // host callback metatables by signature
     std::uint64_t publishedGeneration = ~std::uint64_t{0};

@@ -37,7 +37,9 @@ std::unique_ptr<RaycastHitObject> SphereCast(const Ray& ray, float radius, float
 
 void RegisterQueries() {
     Class<RaycastHitObject, Object>("engine.RaycastHit")
-        .Doc("What a ray or sphere cast hit. It keeps its values; the objects it names read nil once destroyed.")
+        .Doc(
+            "What a ray or sphere cast hit. It keeps its values; the objects it names read nil once "
+            "destroyed.")
         .Property("point", [](RaycastHitObject& h) { return h.hit.point; })
         .Doc("Where the ray (or the swept sphere) touched the collider, in world space.")
         .Property("normal", [](RaycastHitObject& h) { return h.hit.normal; })
@@ -59,12 +61,16 @@ void RegisterQueries() {
 
     const auto defaults = reflect::Defaults(Physics::kInfinity, Physics::kDefaultRaycastLayers);
     Class<PhysicsTable>("engine.Physics")
-        .Doc("Queries of the physics world. A layer mask has bit n for layer n (see LayerMask); the default one "
-             "skips layer 2, \"Ignore Raycast\". A query sees the scene as it is at the call.")
+        .Doc(
+            "Queries of the physics world. A layer mask has bit n for layer n (see LayerMask); the default "
+            "one "
+            "skips layer 2, \"Ignore Raycast\". A query sees the scene as it is at the call.")
         .Static("Raycast", &Raycast, defaults)
         .Params({"ray", "maxDistance", "layerMask"})
-        .Doc("The nearest collider the ray enters within maxDistance, or nil (also without a physics world). A "
-             "collider the ray starts inside is not seen.")
+        .Doc(
+            "The nearest collider the ray enters within maxDistance, or nil (also without a physics world). "
+            "A "
+            "collider the ray starts inside is not seen.")
         .Static(
             "Raycast",
             [](Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
@@ -75,8 +81,9 @@ void RegisterQueries() {
         .Doc("The same from an origin along a direction.")
         .Static("SphereCast", &SphereCast, defaults)
         .Params({"ray", "radius", "maxDistance", "layerMask"})
-        .Doc("The nearest collider that a sphere of radius moved along the ray meets, or nil; colliders it "
-             "overlaps where it starts are not seen.")
+        .Doc(
+            "The nearest collider that a sphere of radius moved along the ray meets, or nil; colliders it "
+            "overlaps where it starts are not seen.")
         .StaticProperty("gravity", &Physics::gravity, &Physics::SetGravity)
         .Doc("The acceleration every body with useGravity gets, in metres per second squared.")
         .StaticProperty("DefaultRaycastLayers", [] { return Physics::kDefaultRaycastLayers; })
@@ -94,8 +101,10 @@ void RegisterBodies() {
                     "How AddForce applies its vector: continuously with or without the mass, or at once.");
 
     Class<Rigidbody, Component>("engine.Rigidbody")
-        .Doc("Makes its object move under physics: gravity, forces, collisions. A kinematic body moves only with "
-             "its transform and pushes dynamic ones.")
+        .Doc(
+            "Makes its object move under physics: gravity, forces, collisions. A kinematic body moves only "
+            "with "
+            "its transform and pushes dynamic ones.")
         .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
         .Doc("In kilograms; a host error unless above 0.")
         .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
@@ -121,8 +130,10 @@ void RegisterBodies() {
         .Doc("Puts it to sleep now.");
 
     Class<Collider, Component>("engine.Collider")
-        .Doc("The shape of an object for the physics world. It belongs to the nearest rigid body on its object "
-             "or above it, or is static without one.")
+        .Doc(
+            "The shape of an object for the physics world. It belongs to the nearest rigid body on its "
+            "object "
+            "or above it, or is static without one.")
         .Property("enabled", &Collider::enabled, &Collider::SetEnabled)
         .Doc("A disabled collider takes no part in collisions or queries.")
         .Property("attachedRigidbody", &Collider::attachedRigidbody)
@@ -149,7 +160,8 @@ void RegisterBodies() {
         .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
         .Doc("The mesh asset; scripts can clear it with nil.")
         .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex)
-        .Doc("Whether it is the mesh's convex hull (which a rigid body can carry) rather than its triangles.");
+        .Doc(
+            "Whether it is the mesh's convex hull (which a rigid body can carry) rather than its triangles.");
 }
 
 }  // namespace

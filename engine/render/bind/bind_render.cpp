@@ -21,8 +21,10 @@ void RegisterCamera() {
                            "What a camera clears before it draws: colour and depth, depth only, or nothing.");
 
     Class<Camera, Behaviour>("engine.Camera")
-        .Doc("Draws the scene as seen from its object, looking along its forward axis, into its target texture "
-             "or the screen. Screen points are in pixels from the bottom-left corner.")
+        .Doc(
+            "Draws the scene as seen from its object, looking along its forward axis, into its target "
+            "texture "
+            "or the screen. Screen points are in pixels from the bottom-left corner.")
         .Field("fieldOfView", &Camera::fieldOfView)
         .Doc("Vertical field of view, in degrees.")
         .Field("nearClipPlane", &Camera::nearClipPlane)
@@ -55,8 +57,9 @@ void RegisterCamera() {
         .Doc("Every active, enabled camera, in the order they draw.")
         .Method("ScreenPointToRay", &Camera::ScreenPointToRay)
         .Params({"position"})
-        .Doc("The ray from the near plane through a screen point (x, y in pixels; z is ignored): what a tap "
-             "at that point picks.")
+        .Doc(
+            "The ray from the near plane through a screen point (x, y in pixels; z is ignored): what a tap "
+            "at that point picks.")
         .Method("ScreenPointToRay", [](Camera& c, Vector2 p) { return c.ScreenPointToRay(Vector3(p, 0)); })
         .Params({"position"})
         .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
@@ -84,8 +87,9 @@ void RegisterRenderers() {
         .Property("sharedMaterial", &Renderer::sharedMaterial)
         .Doc("The first of them, or nil.")
         .Property("material", [](Renderer& r) { return r.material(); })
-        .Doc("The first material as this renderer's own copy, made on first use: changing it changes this "
-             "object only.")
+        .Doc(
+            "The first material as this renderer's own copy, made on first use: changing it changes this "
+            "object only.")
         .Property("ownMaterials", [](Renderer& r) { return r.materials(); })
         .Doc("Every material as this renderer's own copy, as material does for the first.")
         .Property("bounds", &Renderer::bounds)

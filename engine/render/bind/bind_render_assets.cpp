@@ -41,8 +41,10 @@ void RegisterRenderAssets() {
         .Doc("The box around the vertices, in the mesh's own space.");
 
     Class<Material, Object>("engine.Material")
-        .Doc("A shader with the values of its properties and its enabled keywords. A renderer's material is its "
-             "own copy, so changing it changes no other object.")
+        .Doc(
+            "A shader with the values of its properties and its enabled keywords. A renderer's material is "
+            "its "
+            "own copy, so changing it changes no other object.")
         .Property("shader", &Material::shader)
         .Doc("The shader it draws with (nil draws nothing); its name is shader.name.")
         .Property(
@@ -51,8 +53,8 @@ void RegisterRenderAssets() {
         .Doc("The \"_Color\" property.")
         .Property("mainTexture", &Material::mainTexture)
         .Doc("The \"_MainTex\" property, or nil.")
-        .Property(
-            "renderQueue", &Material::renderQueue, [](Material& m, int queue) { m.SetRenderQueue(queue); })
+        .Property("renderQueue", &Material::renderQueue,
+                  [](Material& m, int queue) { m.SetRenderQueue(queue); })
         .Doc("The draw order: lower draws first; the shader's unless assigned.")
         .Method("SetFloat", [](Material& m, std::string_view name, float value) { m.SetFloat(name, value); })
         .Params({"name", "value"})
@@ -60,7 +62,8 @@ void RegisterRenderAssets() {
         .Method("GetFloat", [](Material& m, std::string_view name) { return m.GetFloat(name); })
         .Params({"name"})
         .Doc("A float property's value: the one set here, else the shader's default, else 0.")
-        .Method("SetColor", [](Material& m, std::string_view name, ColorValue c) { m.SetColor(name, c.rgba); })
+        .Method("SetColor",
+                [](Material& m, std::string_view name, ColorValue c) { m.SetColor(name, c.rgba); })
         .Params({"name", "value"})
         .Doc("Sets a colour property, such as \"_OutlineColor\".")
         .Method("GetColor", [](Material& m, std::string_view name) { return ColorValue{m.GetColor(name)}; })

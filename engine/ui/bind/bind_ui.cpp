@@ -61,10 +61,10 @@ void RegisterEnums() {
                              "Whether a text breaks its lines at its rectangle's width or runs past it.");
     Enum<Image::Type>("engine.ImageType", {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}},
                       "How an image shows its sprite: whole, or cut at its fill amount.");
-    Enum<Image::FillMethod>("engine.FillMethod",
-                            {{"Horizontal", Image::FillMethod::Horizontal},
-                             {"Vertical", Image::FillMethod::Vertical}},
-                            "The direction a filled image is cut along.");
+    Enum<Image::FillMethod>(
+        "engine.FillMethod",
+        {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}},
+        "The direction a filled image is cut along.");
     Enum<ScreenMatchMode>("engine.ScreenMatchMode",
                           {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
                            {"Expand", ScreenMatchMode::Expand},
@@ -75,9 +75,12 @@ void RegisterEnums() {
 void RegisterLayout() {
     NameRect<UIRect>();
     Class<RectTransform, Component>("engine.RectTransform")
-        .Doc("Where a user-interface element sits inside its parent's rectangle: the anchors pick a part of the "
-             "parent (fractions of its size), sizeDelta grows it, the pivot is the point anchoredPosition moves. "
-             "Units are canvas units.")
+        .Doc(
+            "Where a user-interface element sits inside its parent's rectangle: the anchors pick a part of "
+            "the "
+            "parent (fractions of its size), sizeDelta grows it, the pivot is the point anchoredPosition "
+            "moves. "
+            "Units are canvas units.")
         .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
         .Doc("The lower-left anchor, in fractions of the parent's rectangle.")
         .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
@@ -96,7 +99,8 @@ void RegisterLayout() {
         .Doc("Anchors it at the parent's corners with no offset: it covers its parent.");
 
     Class<Canvas, Behaviour>("engine.Canvas")
-        .Doc("The root of a user interface: draws the graphics below it over the scene, scaled to the screen.")
+        .Doc(
+            "The root of a user interface: draws the graphics below it over the scene, scaled to the screen.")
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Doc("The size the interface is laid out for, in canvas units.")
         .Field("screenMatchMode", &Canvas::screenMatchMode)
@@ -156,13 +160,16 @@ void RegisterGraphics() {
         .Field("lineSpacing", &Text::lineSpacing)
         .Doc("A factor on the distance between lines.")
         .Property("outlineWidth", &OutlineWidth, &SetOutlineWidth)
-        .Doc("The outline drawn around the glyphs (0: none); setting one gives the text a material of its own.")
+        .Doc(
+            "The outline drawn around the glyphs (0: none); setting one gives the text a material of its "
+            "own.")
         .Property("preferredSize", &Text::preferredSize)
         .Doc("The size the text takes without wrapping, in canvas units.");
 
     Class<Image, Graphic>("engine.Image")
-        .Doc("Shows a sprite tinted by its colour, or only its colour; a filled image shows a part of itself "
-             "(loading bars, timers).")
+        .Doc(
+            "Shows a sprite tinted by its colour, or only its colour; a filled image shows a part of itself "
+            "(loading bars, timers).")
         .Property(
             "sprite", [](Image& i) { return i.sprite.get(); },
             [](Image& i, Sprite* s) { i.sprite = ShareOf(s); })
@@ -186,8 +193,10 @@ void RegisterGraphics() {
 
 void RegisterButton() {
     Class<UIEvent, Object>("engine.UIEvent")
-        .Doc("A list of functions called in turn, such as a button's click. Functions added or removed while it "
-             "calls take effect from the next call; an error in one is logged and the others still run.")
+        .Doc(
+            "A list of functions called in turn, such as a button's click. Functions added or removed while "
+            "it "
+            "calls take effect from the next call; an error in one is logged and the others still run.")
         .Method("AddListener", &UIEvent::AddListener)
         .Params({"fn"})
         .Doc("Adds a function to call and returns its number for RemoveListener.")

@@ -22,6 +22,9 @@
 #include "shell/net/net_logic.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
+#include "tests/support/pump.h"
+#include "tests/support/scripted_host.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/devserver/test_server.h"
 
 namespace boottest {
@@ -41,19 +44,6 @@ function gameRelease() end
 function I_ShotcutDown(n) end
 function DevicesEvent(text) XDebug.LogInfo("T:event " .. text) end
 )";
-
-// The host as a phone would list it; the test decides the environment and the sound setting.
-class ScriptedHost : public HostActivity {
-public:
-    std::string listing;
-    std::vector<std::string> async;
-    std::string CallNative(const std::string& function, const std::string&) override {
-        return function == "listDeviceInfo" ? listing : "";
-    }
-    void CallNativeAsync(const std::string& function, const std::string&) override {
-        async.push_back(function);
-    }
-};
 
 struct BootOptions {
     bool fakeHost = false;      // the simulated host instead of a scripted Android host
@@ -79,15 +69,15 @@ struct Boot {
     engine::Engine& e = app.engine();
     engine::http::HttpClient& http = app.http();
     int scriptFrames = 1;  // frames the script source takes to finish
-    std::shared_ptr<ScriptedHost> host = std::make_shared<ScriptedHost>();
-    fs::path scripts = fs::temp_directory_path() / ("vok-boot-" + std::to_string(::getpid()));
+    // The host as a phone would list it; the test decides the environment and the sound setting.
+    std::shared_ptr<testing_support::ScriptedHost> host = std::make_shared<testing_support::ScriptedHost>();
+    testing_support::TempDir scripts{"boot"};
     Launcher* launcher = nullptr;
     std::vector<float> bar;  // the loading bar after each frame, as it changed
 
     explicit Boot(const std::string& listing, const std::string& testBase = "", BootOptions options = {}) {
         e.time().fixedDeltaTime = 0.02f;
         host->listing = listing;
-        fs::create_directories(scripts);
         std::ofstream(scripts / "GameMgr.lua") << kGameMgr;
         launcher = &app.BuildBoot({listing, options.accessKey});
         BootSettings& s = launcher->settings;
@@ -110,8 +100,6 @@ struct Boot {
             return std::static_pointer_cast<ITextFileCache>(source);
         };
     }
-    ~Boot() { fs::remove_all(scripts); }
-
     bool TookOver() { return launcher->gameObject()->GetComponent<Script>() != nullptr; }
 
     void Frame() {
@@ -122,12 +110,7 @@ struct Boot {
     }
     // Frames of 1/60 s until `until` holds or ten seconds of wall time pass.
     bool Run(const std::function<bool()>& until) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!until()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Frame();
-        }
-        return true;
+        return testing_support::PumpUntil(until, std::chrono::seconds(10), [&] { Frame(); });
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();

@@ -78,7 +78,7 @@ TEST(BootEndToEnd, BootsToTheTakeoverWithTheRequestsInOrderAndTheBarAtHalf) {
     EXPECT_TRUE(static_cast<bool>(b.launcher->_LuaFuncDevicesEvent));
     EXPECT_FALSE(b.launcher->ConfigData.empty());
     EXPECT_NE(b.launcher->UserLocalData.find("nickname"), std::string::npos);
-    EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"});
+    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"});
     // The access key reaches no log line.
     EXPECT_FALSE(cap.Contains("0123456789abcdef0123456789abcdef"));
 }

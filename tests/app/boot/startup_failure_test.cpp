@@ -16,6 +16,7 @@
 #include "shell/boot/launcher.h"
 #include "shell/net/net_logic.h"
 #include "tests/app/boot/boot_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pack/pack.h"
 
 using boottest::Boot;
@@ -115,36 +116,34 @@ TEST(StartupFailure, AMalformedDeviceListingSaysSoAndRetryListsAgain) {
     EXPECT_EQ(s.message, Launcher::kDeviceInfoUnreadable);
     EXPECT_TRUE(s.retry);
     EXPECT_TRUE(cap.Contains(engine::log::Level::Error, "device listing"));
-    EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"}) << "the host's own screen goes";
+    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"})
+        << "the host's own screen goes";
     EXPECT_FALSE(Launcher::NetLogic);
 
     b.host->listing = R"({"env":"test"})";
     PressRetry(*b.launcher);
     ASSERT_TRUE(b.Run([&] { return b.TookOver(); }));
-    EXPECT_EQ(b.host->async, std::vector<std::string>{"hideLoading"}) << "told once";
+    EXPECT_EQ(b.host->AsyncFunctions(), std::vector<std::string>{"hideLoading"}) << "told once";
 }
 
 TEST(StartupFailure, AnEntryModuleThatFailsSaysTheGameCannotStart) {
     boottest::BootOptions options;
-    fs::path scripts = fs::temp_directory_path() / ("vok-broken-" + std::to_string(::getpid()));
-    fs::create_directories(scripts);
+    testing_support::TempDir scripts("broken");
     std::ofstream(scripts / "GameMgr.lua") << "error('broken content')";
     options.scriptsFolder = scripts.string();
     Boot b(R"({"env":"test"})", "", options);
     ASSERT_TRUE(b.Run([&] { return LoadingScreen(*b.launcher).shown; }));
     EXPECT_EQ(LoadingScreen(*b.launcher).message, Launcher::kCannotStart);
     EXPECT_FALSE(LoadingScreen(*b.launcher).retry);
-    fs::remove_all(scripts);
 }
 
 // The release scripts from a content server: a tiny game packed into a folder the dev server serves.
 struct ReleaseContent {
-    fs::path dir = fs::temp_directory_path() / ("vok-content-" + std::to_string(::getpid()));
+    testing_support::TempDir dir{"content"};
     fs::path bundle;  // the scripts' bundle as served
     std::string publicKey;
 
     ReleaseContent() {
-        fs::remove_all(dir);
         fs::create_directories(dir / "game" / "lua");
         std::ofstream(dir / "game" / "lua" / "GameMgr.lua") << boottest::kGameMgr;
         Pack("Lua");

@@ -5,13 +5,14 @@
 #include "app/config.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -24,10 +25,8 @@ fs::path SourceDir() {
 
 class ConfigFile : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("vok_config_" + std::to_string(::getpid()));
+    testing_support::TempDir dir{"config"};
     fs::path file = dir / "vok.toml";
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
 
     // The problems Load reports for `text`; empty when it loads.
     std::vector<std::string> Problems(const std::string& text) {
@@ -98,7 +97,7 @@ TEST_F(ConfigFile, EveryProblemIsReportedAtOnceAndGoodValuesReadBackExactly) {
 }
 
 TEST_F(ConfigFile, AFolderAMissingFileAndBrokenTomlAreRefusedNamingTheFile) {
-    for (const fs::path& p : {dir, dir / "missing.toml"}) {
+    for (const fs::path& p : {dir.path(), dir / "missing.toml"}) {
         try {
             AppConfig::Load(p);
             ADD_FAILURE() << p << " loaded";

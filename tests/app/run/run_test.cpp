@@ -18,7 +18,7 @@ using namespace voktest;
 TEST_F(Vok, AConfigurationItCannotUseEndsTheRunWithCodeTwoBeforeAWindowOpens) {
     const fs::path bad = dir / "bad.toml";
     std::ofstream(bad) << "[net]\nrequest_timeout_seconds = inf\n";
-    for (const fs::path& config : {bad, dir}) {
+    for (const fs::path& config : {bad, dir.path()}) {
         EXPECT_EQ(Run({"--config", config.string(), "--frames", "5"}), 2) << Output();
         std::string text = Output();
         EXPECT_NE(text.find("vok: " + config.string()), std::string::npos) << text;
@@ -49,6 +49,41 @@ TEST_F(Vok, AContentCacheThatCannotBeMadeIsSaidOnTheLoadingScreen) {
     EXPECT_NE(text.find("loading screen says: The game cannot store its content on this device"),
               std::string::npos)
         << text;
+}
+
+// A recorded run replays to the state it ended in, with the server gone, and says so; a recording that
+// does not lead there ends the replay with code 3, for a script to see.
+TEST_F(Vok, ARecordedRunReplaysToItsStateAndAReplayThatEndsElsewhereFails) {
+    const fs::path recording = dir / "run.rec";
+    const std::string scripts = (testing_devserver::SourceDir() / "game" / "lua").string();
+    {
+        auto server = testing_devserver::StartServer();
+        ASSERT_EQ(Run({"--frames", "120", "--scripts", scripts, "--server", server->BaseUrl() + "/vantigo",
+                       "--record", recording.string(), "--profile", "notch"}),
+                  0)
+            << Output();
+    }
+    const std::string recorded = Output();
+    const auto at = recorded.find("state digest: ");
+    ASSERT_NE(at, std::string::npos) << recorded;
+    const std::string digest = recorded.substr(at, recorded.find('\n', at) - at);
+    EXPECT_NE(recorded.find("scripts took over: yes"), std::string::npos) << recorded;
+
+    ASSERT_EQ(Run({"--replay", recording.string(), "--scripts", scripts}), 0) << Output();
+    std::string replayed = Output();
+    EXPECT_NE(replayed.find("frames: 120"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find(digest), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("replay: the state matches the recording"), std::string::npos) << replayed;
+
+    // The same recording without the server's answer to the message request: the boot never ends.
+    std::string text = ReadText(recording);
+    const auto answer = text.rfind('\n', text.find("\"answer\":2")) + 1;
+    text.erase(answer, text.find('\n', answer) + 1 - answer);
+    std::ofstream(recording) << text;
+    EXPECT_EQ(Run({"--replay", recording.string(), "--scripts", scripts}), 3) << Output();
+    replayed = Output();
+    EXPECT_NE(replayed.find("scripts took over: no"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("replay: the state differs from the recording's"), std::string::npos) << replayed;
 }
 
 // SIGTERM and SIGINT end the run as closing the window would, whether the scripts are idle or stuck
@@ -89,9 +124,8 @@ function I_ShotcutDown(n) end
         Start({"--frames", "100000", "--scripts", scripts.string(), "--server",
                server->BaseUrl() + "/vantigo"});
         const std::string mark = c.loops ? "T:looping" : "T:idle";
-        auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (Output().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        testing_support::PumpUntil([&] { return Output().find(mark) != std::string::npos; }, 20s,
+                                   [] { std::this_thread::sleep_for(20ms); });
         ASSERT_NE(Output().find(mark), std::string::npos) << Output();
         std::this_thread::sleep_for(100ms);
         ::kill(pid, c.sig);

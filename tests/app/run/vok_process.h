@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/pump.h"
+#include "tests/support/temp_dir.h"
+
 namespace voktest {
 
 namespace fs = std::filesystem;
@@ -36,21 +39,16 @@ inline std::size_t Count(const std::string& text, const std::string& fragment) {
 // One run of vok with its standard output and error in files of a scratch folder.
 class Vok : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("vok_run_" + std::to_string(::getpid()));
+    testing_support::TempDir dir{"run"};
     fs::path data = dir / "data";
     fs::path out = dir / "out.txt";
     pid_t pid = -1;
 
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
     void TearDown() override {
         if (pid > 0) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        fs::remove_all(dir);
     }
 
     void Start(std::vector<std::string> args) {
@@ -73,12 +71,10 @@ protected:
     }
     // The exit code, or -1 when the run did not end by itself within `limit` (it is killed then).
     int Wait(std::chrono::seconds limit = 20s) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return -1;
-            std::this_thread::sleep_for(10ms);
-        }
+        if (!testing_support::PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, limit,
+                                        [] { std::this_thread::sleep_for(10ms); }))
+            return -1;
         pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

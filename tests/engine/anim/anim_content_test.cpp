@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/anim_assets.h"
-#include "engine/anim/bind/bind_anim.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/bind/bind_anim.h"
 #include "engine/anim/world_skeleton.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
@@ -26,7 +26,7 @@ struct GameAnimationContent : ::testing::Test {
         lua::RegisterEngineRender();
         lua::RegisterEngineAnim();
     }
-    ScratchDir dir;
+    testing_support::TempDir dir;
     Engine engine;
     AnimationSystem animation;
     std::unique_ptr<catalog::AssetCatalog> assets;

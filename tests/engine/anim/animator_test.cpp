@@ -152,6 +152,8 @@ TEST_F(AnimatorTest, UnknownNamesDoNothingAndAreLoggedOnce) {
 }
 
 TEST(AnimatorControllerFile, RefusesControllersThatNameWhatIsNotThere) {
+    // Hostile files are refused before anything reads them: too deep, or not UTF-8.
+    const std::string deep = "{ \"states\": " + std::string(600, '[') + std::string(600, ']') + " }";
     const std::pair<const char*, const char*> cases[] = {
         {R"({ "states": [] })", "at least one state"},
         {R"({ "states": [ { "name": "a", "clip": "up" } ], "defaultState": "b" })",
@@ -168,7 +170,10 @@ TEST(AnimatorControllerFile, RefusesControllersThatNameWhatIsNotThere) {
          "\"onEnd\" needs a \"from\" state"},
         {R"({ "states": [ { "name": "a", "clip": "up", "speed": -1 } ] })", "\"speed\" must not be negative"},
         {R"({ "states": [ { "name": "a", "clip": "jump" } ] })", "state \"a\": no clip named \"jump\""},
-        {R"({ "states": )", "not JSON"},
+        {R"({ "states": )", "not JSON at line 1, column 13"},
+        {"{\n  \"states\": [ { \"name\": \"a\", \"clip\": \"up\", } ] }", "not JSON at line 2, column 44"},
+        {deep.c_str(), "nesting deeper than 512 levels"},
+        {"{ \"states\": [ { \"name\": \"\xff\", \"clip\": \"up\" } ] }", "not JSON"},
     };
     const std::vector<std::shared_ptr<AnimationClip>> clips = {
         Move("up", "", ClipProperty::Position, {0, 0, 0, 0}, {0, 1, 0, 0}, 1)};

@@ -13,10 +13,7 @@ using engine::AudioClip;
 using engine::AudioError;
 
 std::vector<std::byte> FileBytes(const std::string& name) {
-    std::ifstream in(std::string(AUDIO_TEST_DATA) + "/" + name, std::ios::binary);
-    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bytes = std::as_bytes(std::span(b));
-    return {bytes.begin(), bytes.end()};
+    return wavtest::FileBytes(std::string(AUDIO_TEST_DATA) + "/" + name);
 }
 
 struct Decoded {
@@ -54,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0.25f, 1000, 0.8f},
         // Made with: sox -n -r 22050 -c 1 tone660.ogg synth 0.5 sine 660 gain -6
         Decoded{"ogg_vorbis", [] { return FileBytes("tone660.ogg"); }, 1, 22050, 0.5f, 660, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ClipDecode, RejectsWhatIsNotPlayableSound) {
     auto wav = wavtest::Wav16(wavtest::Tone(440, 0.1, 8000, 1, 0.5), 8000, 1);

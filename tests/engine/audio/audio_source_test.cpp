@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
@@ -21,27 +20,23 @@ std::unique_ptr<AudioClip> ToneClip(double seconds, const char* name = "tone") {
     return AudioClip::FromSamples(wavtest::Tone(440, seconds, 22050, 1, 0.5), 1, 22050, name);
 }
 
-// Real mixer time passes here: the null output plays in real time, like a sound card.
-template <class Pred>
-bool Within(double seconds, Pred pred) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return pred();
-}
+constexpr int kRate = 22050;
 
+// The mixer runs only when the test renders: time passes for the sources exactly as far as it says.
 class AudioSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        device_ = std::make_unique<AudioDevice>(AudioDevice::Options::Silent());
+        device_ = std::make_unique<AudioDevice>(AudioDevice::Options::Loopback(kRate, 1));
         ASSERT_TRUE(device_->IsOpen());
-        ASSERT_EQ(device_->DeviceName(), "No Output");
+        ASSERT_EQ(device_->DeviceName(), "Loopback");
         ASSERT_EQ(AudioDevice::Current(), device_.get());
         go_ = engine::GameObject::Create("speaker");
     }
     AudioSource* NewSource() { return go_->AddComponent<AudioSource>(); }
+    void Render(double seconds) {
+        std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
+        device_->RenderSamples(out);
+    }
 
     std::unique_ptr<AudioDevice> device_;
     engine::Engine engine_;
@@ -57,18 +52,20 @@ TEST_F(AudioSourceTest, PlayPauseUnPauseStop) {
 
     s->Play();
     EXPECT_TRUE(s->isPlaying());
-    ASSERT_TRUE(Within(2.0, [&] { return s->time() > 0.0f; }));
+    Render(0.5);
+    EXPECT_NEAR(s->time(), 0.5f, 0.01f);
 
     s->Pause();
     EXPECT_FALSE(s->isPlaying());
     EXPECT_TRUE(s->isPaused());
     float held = s->time();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Render(0.5);
     EXPECT_FLOAT_EQ(s->time(), held);
 
     s->UnPause();
     EXPECT_TRUE(s->isPlaying());
-    EXPECT_GE(s->time(), held);
+    Render(0.25);
+    EXPECT_NEAR(s->time(), held + 0.25f, 0.01f) << "goes on from where it was held";
 
     s->Stop();
     EXPECT_FALSE(s->isPlaying());
@@ -92,7 +89,8 @@ TEST_F(AudioSourceTest, PauseAndUnPauseOnlyActOnTheirOwnState) {
 
     // Play after a pause starts over rather than continuing.
     s->Play();
-    ASSERT_TRUE(Within(2.0, [&] { return s->time() > 0.05f; }));
+    Render(0.1);
+    ASSERT_GT(s->time(), 0.05f);
     s->Pause();
     s->Play();
     EXPECT_TRUE(s->isPlaying());
@@ -133,8 +131,13 @@ TEST_F(AudioSourceTest, AShortClipEndsOnItsOwnUnlessLooped) {
     EXPECT_TRUE(looped->loop());
     once->Play();
     looped->Play();
-    EXPECT_TRUE(Within(3.0, [&] { return !once->isPlaying(); }));
+    Render(0.04);
+    EXPECT_TRUE(once->isPlaying());
+    Render(0.02);
+    EXPECT_FALSE(once->isPlaying());
+    Render(0.5);
     EXPECT_TRUE(looped->isPlaying());
+    EXPECT_LT(looped->time(), 0.05f) << "a looped clip starts over";
 }
 
 TEST_F(AudioSourceTest, VolumeIsKeptWithinFullScale) {

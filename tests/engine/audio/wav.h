@@ -56,6 +56,7 @@ inline std::vector<std::byte> Wav16(std::span<const std::int16_t> samples, int r
 struct Sound {
     int rate = 0;
     int channels = 0;
+    int bits = 0;              // per sample
     std::vector<float> first;  // the first channel, -1..1
 };
 
@@ -88,6 +89,7 @@ inline std::optional<Sound> ReadWav(const std::filesystem::path& file) {
             s.channels = u16(body + 2);
             s.rate = static_cast<int>(u32(body + 4));
             bits = u16(body + 14);
+            s.bits = bits;
             if (format == 0xFFFE && size >= 26) format = u16(body + 24);  // the sub-format's first field
         } else if (id == "data") {
             if (s.channels <= 0) return std::nullopt;
@@ -132,6 +134,14 @@ inline double PitchHz(std::span<const float> x, int rate) {
     }
     if (crossings < 2) return 0;
     return (crossings - 1) * static_cast<double>(rate) / (last - first);
+}
+
+// The bytes of a file, as a bundle hands them over.
+inline std::vector<std::byte> FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto bytes = std::as_bytes(std::span(b));
+    return {bytes.begin(), bytes.end()};
 }
 
 inline std::vector<float> ToFloat(std::span<const std::int16_t> x, int channels) {

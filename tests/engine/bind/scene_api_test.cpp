@@ -42,7 +42,8 @@ TEST_F(ScriptTest, ObjectsAreFoundQueriedByClassNameAndDestroyedAtTheFrameEnd) {
         kept = child
     )lua");
     Frames(1);
-    EXPECT_THAT(ErrorOf("kept:SetActive(true)"), HasSubstr("attempt to use a destroyed GameObject (GameObject.SetActive)"));
+    EXPECT_THAT(ErrorOf("kept:SetActive(true)"),
+                HasSubstr("attempt to use a destroyed GameObject (GameObject.SetActive)"));
 }
 
 TEST_F(ScriptTest, DestroyWithADelayWaitsForGameTime) {
@@ -66,8 +67,9 @@ const char* kCratePrefab = R"({
 })";
 
 TEST_F(ScriptTest, AnInstantiatedPrefabIsPlacedAndParented) {
-    auto tree = ObjectTree::Parse({reinterpret_cast<const std::uint8_t*>(kCratePrefab), std::strlen(kCratePrefab)},
-                                  "prefabs/crate.json", ObjectTree::Kind::Prefab);
+    auto tree =
+        ObjectTree::Parse({reinterpret_cast<const std::uint8_t*>(kCratePrefab), std::strlen(kCratePrefab)},
+                          "prefabs/crate.json", ObjectTree::Kind::Prefab);
     auto prefab = std::make_shared<engine::catalog::ObjectTreeAsset>(tree);
     SetGlobal("prefab", prefab.get());
     Run(R"lua(

@@ -46,7 +46,8 @@ TEST_F(ScriptTest, ATapRayFromTheCameraHitsTheColliderUnderIt) {
         engine.Object.Destroy(crate)
     )lua");
     Frames(1);
-    Run("assert(kept.collider == nil and kept.gameObject == nil and kept.distance > 0, 'a hit keeps its values')");
+    Run("assert(kept.collider == nil and kept.gameObject == nil and kept.distance > 0, 'a hit keeps its "
+        "values')");
 }
 
 TEST_F(ScriptTest, SettingsRoundTripAndSurviveReopening) {
@@ -63,7 +64,8 @@ TEST_F(ScriptTest, SettingsRoundTripAndSurviveReopening) {
         P.Save()
     )lua");
     prefs.reset();
-    EXPECT_THAT(ErrorOf("engine.PlayerPrefs.GetInt('level')"), HasSubstr("host error: no settings store is open"));
+    EXPECT_THAT(ErrorOf("engine.PlayerPrefs.GetInt('level')"),
+                HasSubstr("host error: no settings store is open"));
     prefs = engine::Prefs::OpenInFolder(folder);
     Run("assert(engine.PlayerPrefs.GetInt('level') == 12 and engine.PlayerPrefs.GetFloat('volume') == 0.25)");
 }

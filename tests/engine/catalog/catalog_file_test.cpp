@@ -1,8 +1,13 @@
 // Catalog files: what the pack tool writes reads back the same, and a catalog that lies about its bundles
-// is refused with the reason.
+// is refused with the reason; the cache's atomic writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+
+#include "engine/catalog/cache_files.h"
 #include "engine/catalog/catalog_file.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine::catalog;
 
@@ -66,6 +71,31 @@ TEST(CatalogFile, RefusesInconsistentCatalogs) {
             EXPECT_EQ(std::string(e.what()).rfind("remote catalog: ", 0), 0u);
         }
     }
+}
+
+// A write of what the file holds already leaves the file alone; anything else replaces it, a text of
+// the same length included.
+TEST(CacheFiles, WriteReplacesOnlyWhatDiffers) {
+    testing_support::TempDir dir("cache-files");
+    const std::filesystem::path file = dir / "remote" / "catalog.json";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto text = [&] {
+        auto b = ReadFile(file);
+        return b ? std::string(b->begin(), b->end()) : std::string("(missing)");
+    };
+    WriteFileAtomic(file, "abc");
+    EXPECT_EQ(text(), "abc");
+    const auto first = inode();
+    WriteFileAtomic(file, "abc");
+    EXPECT_EQ(inode(), first) << "an identical write replaced the file";
+    for (const char* next : {"abd", "abcd", ""}) {
+        WriteFileAtomic(file, next);
+        EXPECT_EQ(text(), next);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "remote" / "catalog.json.tmp"));
 }
 
 }  // namespace

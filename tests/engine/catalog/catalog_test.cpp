@@ -19,7 +19,7 @@ using namespace testing_catalog;
 namespace {
 
 struct CatalogLocal : ::testing::Test {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::Engine engine;
     engine::Scene* main = engine.CreateScene("Main");
     std::unique_ptr<AssetCatalog> catalog;

@@ -1,4 +1,4 @@
-// Content for catalog tests: a scratch folder, a small game folder written file by file, the pack step run
+// Content for catalog tests: a small game folder written file by file, the pack step run
 // on it, and a pump that drives the engine's frames until a condition holds.
 #pragma once
 
@@ -9,35 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "engine/catalog/catalog.h"
 #include "engine/core/engine.h"
+#include "tests/support/pump.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pack/pack.h"
 
 namespace testing_catalog {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed when the object goes.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("vok-catalog-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& p) const { return path_ / p; }
-
-private:
-    fs::path path_;
-};
 
 inline void WriteText(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
@@ -58,22 +40,19 @@ inline std::string PackInto(const fs::path& game, const fs::path& out, const fs:
     return pack::Pack(o).publicKey;
 }
 
-// Steps frames (each followed by a short wait for workers or the network) until `done` or the limit.
-inline bool PumpUntil(engine::Engine& engine, engine::catalog::AssetCatalog& catalog,
-                      const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        engine.Step(1.f / 60.f);
-        if (!done()) catalog.WaitForWork(std::chrono::milliseconds(5));
-    }
-    return true;
+// Frames of 1/60 s, each followed by a short wait for the catalog's workers or the network, until
+// `done` holds or the limit passes.
+inline bool PumpFrames(engine::Engine& engine, engine::catalog::AssetCatalog& catalog,
+                       const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return testing_support::PumpUntil(
+        done, limit, [&] { engine.Step(1.f / 60.f); },
+        [&] { catalog.WaitForWork(std::chrono::milliseconds(5)); });
 }
 
 inline bool PumpHandle(engine::Engine& engine, engine::catalog::AssetCatalog& catalog,
                        const engine::catalog::AsyncOperationHandle& h) {
-    return PumpUntil(engine, catalog, [&] { return h.IsDone(); });
+    return PumpFrames(engine, catalog, [&] { return h.IsDone(); });
 }
 
 }  // namespace testing_catalog

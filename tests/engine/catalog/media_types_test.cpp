@@ -370,7 +370,7 @@ TEST_F(MediaTypes, DamagedGltfFilesFailWithTheFileAndTheReason) {
 
 TEST_F(MediaTypes, GltfNeverReadsAnotherFile) {
     // A buffer naming a file of exactly its length: the reader would load it if it were let.
-    ScratchDir dir;
+    testing_support::TempDir dir;
     TwoPrimitives gltf;
     WriteText(dir / "pair.bin", std::string(gltf.bin.begin(), gltf.bin.end()));
     std::string uri = "\"" + (dir / "pair.bin").string() + "\"";
@@ -424,7 +424,7 @@ TEST_F(MediaTypes, DamagedGlbFilesFail) {
 // ---- textures and audio clips ----
 
 TEST_F(MediaTypes, TextureDecodesAPngAndRefusesWhatIsNotAnImage) {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::PixelImage image;
     image.width = 3;
     image.height = 2;
@@ -616,7 +616,7 @@ TEST_F(Materials, MistypedFilesFailWithTheFileAndTheField) {
 // ---- a damaged mesh through the catalog ----
 
 TEST_F(MediaTypes, CatalogLoadOfADamagedMeshFailsNamingTheFile) {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     TwoPrimitives gltf;
     WriteText(dir / "game/content.json", R"({"bundles": [{"name": "meshes", "assets": [
         {"files": "meshes/*.gltf", "type": "mesh", "address": "meshes/{name}"}]}]})");

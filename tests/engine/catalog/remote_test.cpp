@@ -3,11 +3,11 @@
 // they may be and to a download cut short, and reading the remote catalog again once it can be reached.
 #include <gtest/gtest.h>
 
+#include "engine/catalog/bundle_store.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_sources.h"
 #include "engine/catalog/static_properties.h"
 #include "engine/catalog/text_asset.h"
-#include "engine/catalog/bundle_store.h"
-#include "engine/catalog/catalog_sources.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
 #include "tests/engine/catalog/test_components.h"
@@ -22,7 +22,7 @@ using devserver::FaultKind;
 namespace {
 
 struct CatalogRemote : ::testing::Test {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::Engine engine;
     std::unique_ptr<devserver::DevServer> server;
     devserver::Options serverOptions = testing_devserver::TestOptions();
@@ -206,8 +206,9 @@ TEST_F(CatalogRemote, ABundleDownloadStopsAsSoonAsItPassesTheCatalogsSize) {
         server->Inject(f);
         engine::log::Capture log;
         EXPECT_EQ(LoadLetter(), AsyncStatus::Failed);
-        EXPECT_TRUE(log.Contains(engine::log::Level::Error,
-                                 "larger than the catalog's " + std::to_string(letters.bytes.size()) + " bytes"));
+        EXPECT_TRUE(
+            log.Contains(engine::log::Level::Error,
+                         "larger than the catalog's " + std::to_string(letters.bytes.size()) + " bytes"));
         EXPECT_TRUE(CacheFiles().empty()) << CacheFiles().front();  // not even a part to go on from
     }
 }
@@ -218,9 +219,15 @@ TEST_F(CatalogRemote, TheRemoteCatalogAndItsSignatureHaveTheirOwnCaps) {
         Fault fault;
     };
     const Case cases[] = {
-        {"endless catalog", {FaultKind::Endless, 500, {}, 0, false, std::string(kServedPath) + "catalog.json"}},
+        {"endless catalog",
+         {FaultKind::Endless, 500, {}, 0, false, std::string(kServedPath) + "catalog.json"}},
         {"long signature",
-         {FaultKind::Oversize, 500, {}, kMaxRemoteSignatureBytes + 1, false, std::string(kServedPath) + "catalog.sig"}},
+         {FaultKind::Oversize,
+          500,
+          {},
+          kMaxRemoteSignatureBytes + 1,
+          false,
+          std::string(kServedPath) + "catalog.sig"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,9 +249,9 @@ TEST_F(CatalogRemote, AnInterruptedDownloadGoesOnWhereItStoppedOnTheNextStart) {
     const std::string rest = "bytes=" + std::to_string(half) + "-";
     struct Case {
         const char* name;
-        bool cut;                     // the first start's download breaks off half-way
-        std::string part;             // else: the part the next start finds
-        bool ignoreRange;             // the server then ignores Range
+        bool cut;                                        // the first start's download breaks off half-way
+        std::string part;                                // else: the part the next start finds
+        bool ignoreRange;                                // the server then ignores Range
         std::vector<std::pair<std::string, int>> asked;  // the next start's requests: Range, status
     };
     const Case cases[] = {

@@ -9,6 +9,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/engine/ui/font_check.h"
 #include "tests/engine/ui/headless_screen.h"
 #include "tests/engine/ui/screen_check.h"
 
@@ -70,7 +71,7 @@ TEST_F(ConsoleRenderTest, ShowsLinesInLevelColoursOnlyWhileItsObjectIsActive) {
 TEST_F(ConsoleRenderTest, FrameMeterReadingSitsInTheTopLeftCornerAndTakesNoPresses) {
     Open(kPhoneWindowWidth, kPhoneWindowHeight);
     Text* text = CreateFrameMeterView(scene);
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     text->SetText("FPS: 61");
     engine.Step(1 / 60.0f);
     auto green = [](const glm::ivec4& p) { return p.g > 150 && p.r < 150 && p.b < 150; };

@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
 namespace {
-
-std::filesystem::path TempPath(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("vok-log-" + std::to_string(::getpid()) + "-" + name);
-}
 
 std::string ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -25,7 +21,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 }  // namespace
 
 TEST(EngineLog, LevelsReachCaptureRingAndFile) {
-    auto file = TempPath("levels.txt");
+    testing_support::TempDir dir("log");
+    auto file = dir / "levels.txt";
     ASSERT_TRUE(log::SetFile(file));
     log::Capture cap;
     std::size_t before = log::RingSerial();
@@ -40,7 +37,6 @@ TEST(EngineLog, LevelsReachCaptureRingAndFile) {
     EXPECT_EQ(log::Recent(1).back().text, "from a worker");
     log::Flush();
     EXPECT_NE(ReadAll(file).find("second line"), std::string::npos);
-    std::filesystem::remove(file);
 }
 
 // Every sink gets the same head of a long line and the count of what was left out, cut between characters.
@@ -57,7 +53,8 @@ TEST(EngineLog, ALongLineKeepsItsHeadInEverySink) {
         {"a megabyte", std::string(1 << 20, 'c'), true}, {"two-byte characters", twoByte, true},
         {"one-byte shift", "x" + twoByte, true},
     };
-    auto file = TempPath("cap.txt");
+    testing_support::TempDir dir("log");
+    auto file = dir / "cap.txt";
     ASSERT_TRUE(log::SetFile(file));
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +76,6 @@ TEST(EngineLog, ALongLineKeepsItsHeadInEverySink) {
         log::Flush();
         EXPECT_NE(ReadAll(file).find(got), std::string::npos);
     }
-    std::filesystem::remove(file);
     EXPECT_EQ(log::Head(std::string(200, 'x'), 100), std::string(60, 'x') + "\xe2\x80\xa6 (140 more bytes)");
     EXPECT_EQ(log::Head("short", 100), "short");
 }
@@ -102,8 +98,7 @@ TEST(EngineLog, TheRingIsBoundedInBytesNotLines) {
 }
 
 TEST(EngineLog, TheFileRotatesAndAFileThatCannotBeOpenedIsOnlyWarnedAbout) {
-    auto dir = TempPath("rotate");
-    std::filesystem::remove_all(dir);
+    testing_support::TempDir dir("log");
     ASSERT_TRUE(log::SetFile(dir / "vok.log", 64 * 1024));
     for (int i = 0; i < 400; ++i) log::Info(std::string(1000, 'r'));
     log::Flush();
@@ -123,5 +118,4 @@ TEST(EngineLog, TheFileRotatesAndAFileThatCannotBeOpenedIsOnlyWarnedAbout) {
     log::Flush();
     EXPECT_TRUE(cap.Contains("still logging"));
     EXPECT_EQ(std::filesystem::file_size(dir / "vok.log"), size) << "the earlier file is no longer written";
-    std::filesystem::remove_all(dir);
 }

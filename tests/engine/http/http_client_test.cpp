@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,14 +11,16 @@
 
 #include "engine/core/log.h"
 #include "tests/engine/http/pump.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/devserver/test_server.h"
 
 using namespace engine::http;
 using namespace std::chrono_literals;
 using devserver::Fault;
 using devserver::FaultKind;
-using testing_http::PumpFor;
-using testing_http::PumpUntil;
+using testing_http::PollFor;
+using testing_http::PollUntil;
+using testing_support::PumpUntil;
 
 namespace engine::http {
 // Readable names in failure messages.
@@ -212,17 +213,15 @@ TEST_F(HttpClientTest, TransfersGoOnWithoutPollingAndCompleteOnlyInPoll) {
         called = r.result == Result::Success;
         ranOn = std::this_thread::get_id();
     });
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (server->Log().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    PumpUntil([&] { return !server->Log().empty(); }, 5s, [] { std::this_thread::sleep_for(1ms); });
     ASSERT_EQ(server->Log().size(), 1u) << "the request went out without a Poll";
     // The answer arrives without a Poll too: once Wait has seen it, one Poll runs the completion.
-    while (!called && std::chrono::steady_clock::now() < deadline) {
-        client.Wait(50ms);
-        EXPECT_FALSE(called);
-        client.Poll();
-    }
-    EXPECT_TRUE(called);
+    EXPECT_TRUE(PumpUntil([&] { return called; }, 5s,
+                          [&] {
+                              client.Wait(50ms);
+                              EXPECT_FALSE(called);
+                              client.Poll();
+                          }));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(client.Active(), 0u);
 
@@ -231,11 +230,11 @@ TEST_F(HttpClientTest, TransfersGoOnWithoutPollingAndCompleteOnlyInPoll) {
         called = false;
         client.Send(Post("/vantigo/game/message"),
                     [&](const Response& r) { called = r.result == Result::Success; });
-        while (!called && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(2ms);
-            client.Poll();
-        }
-        EXPECT_TRUE(called);
+        EXPECT_TRUE(PumpUntil([&] { return called; }, 5s,
+                              [&] {
+                                  std::this_thread::sleep_for(2ms);
+                                  client.Poll();
+                              }));
     }
 }
 
@@ -270,7 +269,7 @@ TEST_F(HttpClientTest, ATryOnAClosedKeptAliveConnectionFailsAndIsNotSentAgain) {
 // However a body goes past its limit (announced, chunked, endless), the transfer stops there, in memory
 // and on disk, and says why.
 TEST_F(HttpClientTest, BodiesPastTheirLimitStopAndFail) {
-    auto dir = std::filesystem::temp_directory_path() / ("vok_http_limit_" + std::to_string(::getpid()));
+    testing_support::TempDir dir("http-limit");
     struct Case {
         const char* name;
         Fault fault;
@@ -308,7 +307,6 @@ TEST_F(HttpClientTest, BodiesPastTheirLimitStopAndFail) {
         EXPECT_FALSE(std::filesystem::exists(r.file));
         EXPECT_FALSE(std::filesystem::exists(PartFile(r.file)));
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HttpClientTest, CancelAndDestructionDropTransfersWithoutCallingBack) {
@@ -326,7 +324,8 @@ TEST_F(HttpClientTest, CancelAndDestructionDropTransfersWithoutCallingBack) {
         doomed.Poll();
     }
     // Gone with a file download streaming in and an answer that came but was never polled for.
-    auto file = std::filesystem::temp_directory_path() / ("vok_http_doomed_" + std::to_string(::getpid()));
+    testing_support::TempDir dir("http-doomed");
+    const auto file = dir / "sync.bin";
     {
         HttpClient doomed;
         server->Inject({FaultKind::Endless, 0, {}, 0, false, "/vantigo/game/sync"});
@@ -335,15 +334,12 @@ TEST_F(HttpClientTest, CancelAndDestructionDropTransfersWithoutCallingBack) {
         endless.file = file;
         doomed.Send(endless, [&](const Response&) { ++calls; });
         doomed.Send(Post("/vantigo/game/message"), [&](const Response&) { ++calls; });
-        auto deadline = std::chrono::steady_clock::now() + 5s;
         std::error_code ec;
-        while (std::filesystem::file_size(PartFile(file), ec) < 100000 &&
-               std::chrono::steady_clock::now() < deadline)
-            doomed.Wait(5ms);
-        EXPECT_GE(std::filesystem::file_size(PartFile(file), ec), 100000u);
+        EXPECT_TRUE(PumpUntil([&] { return std::filesystem::file_size(PartFile(file), ec) >= 100000; }, 5s,
+                              [&] { doomed.Wait(5ms); }));
     }
     EXPECT_FALSE(std::filesystem::exists(PartFile(file)));
-    PumpFor(client, 500ms);
+    PollFor(client, 500ms);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(client.Active(), 0u);
 }
@@ -359,7 +355,7 @@ TEST_F(HttpClientTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     });
     // The three answers may come back in any order, so wait for the throwing one as well.
     EXPECT_TRUE(
-        PumpUntil(client, [&] { return ran == 2 && cap.Contains(engine::log::Level::Error, "boom"); }));
+        PollUntil(client, [&] { return ran == 2 && cap.Contains(engine::log::Level::Error, "boom"); }));
     EXPECT_EQ(ran, 2);
 }
 
@@ -367,21 +363,14 @@ TEST_F(HttpClientTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
 class HttpDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("vok_http_" + std::to_string(::getpid()) + "_" + info->name());
         std::filesystem::create_directories(dir / "content");
         auto options = testing_devserver::TestOptions();
         options.contentDir = dir / "content";
         server = testing_devserver::StartServer(options);
     }
-    void TearDown() override {
-        server.reset();
-        std::filesystem::remove_all(dir);
-    }
     Response run(Request r) { return testing_http::RunToEnd(client, std::move(r)); }
 
-    std::filesystem::path dir;
+    testing_support::TempDir dir{"http"};  // goes last, after the server that serves from it
     std::unique_ptr<devserver::DevServer> server;
     HttpClient client;
 };

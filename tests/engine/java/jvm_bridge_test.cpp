@@ -26,9 +26,10 @@ struct Sink : engine::Behaviour, engine::java::HostMessageReceiver {
 class JvmBridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        testjvm::LaunchHost(testjvm::WriteDeviceInfo("{\"env\":\"debug\"}"));
+        testjvm::LaunchHost(testjvm::WriteDeviceInfo(dir, "{\"env\":\"debug\"}"));
         activity = engine::java::CurrentActivity();
     }
+    testing_support::TempDir dir{"jvm"};
     engine::java::JavaObject activity;
 };
 
@@ -80,7 +81,7 @@ TEST_F(JvmBridge, HostEventsFromAJavaThreadReachTheNamedObjectBetweenFrames) {
 
     activity.CallVoid("callNativeAsync", {"navigateProfile", ""});
     EXPECT_TRUE(sink->got.empty()) << "the host answers later, on its own thread";
-    ASSERT_TRUE(testjvm::PumpUntil(e, [&] { return !sink->got.empty(); }));
+    ASSERT_TRUE(testjvm::RunUntil(e, [&] { return !sink->got.empty(); }));
     EXPECT_EQ(sink->got[0], "{\"function\":\"navigateProfileClose\",\"params\":{\"gameVoice\":true}}");
 
     // The native entry itself, called by Java code with text that modified UTF-8 would break.

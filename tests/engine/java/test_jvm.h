@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 #include "engine/core/engine.h"
 #include "engine/java/java.h"
+#include "tests/support/pump.h"
+#include "tests/support/temp_dir.h"
 
 namespace testjvm {
 
@@ -22,12 +22,9 @@ inline void EnsureVm() {
     engine::java::CreateDesktopJvm(engine::java::JvmOptions(VOK_HOST_JAR));
 }
 
-// A file the host answers "listDeviceInfo" with.
-inline std::filesystem::path WriteDeviceInfo(const std::string& json,
-                                             const std::string& name = "device_info") {
-    auto path = std::filesystem::temp_directory_path() /
-                ("vok-" + name + "-" +
-                 std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".json");
+// A file in `dir` that the host answers "listDeviceInfo" with.
+inline std::filesystem::path WriteDeviceInfo(const testing_support::TempDir& dir, const std::string& json) {
+    auto path = dir / "device_info.json";
     std::ofstream(path, std::ios::binary) << json;
     return path;
 }
@@ -39,15 +36,12 @@ inline void LaunchHost(const std::filesystem::path& deviceInfo, const std::strin
     engine::java::CallStaticVoid(kHostClass, "launch", {deviceInfo.string(), target, videoResult, delayMs});
 }
 
-// Steps the engine in real time until `done` holds or two seconds have passed.
-inline bool PumpUntil(engine::Engine& e, const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+// Frames of 5 ms in real time, as the host's own threads run, until `done` holds or two seconds pass.
+inline bool RunUntil(engine::Engine& e, const std::function<bool()>& done) {
+    return testing_support::PumpUntil(done, std::chrono::seconds(2), [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         e.Step(0.005f);
-    }
-    return true;
+    });
 }
 
 }  // namespace testjvm

@@ -1,8 +1,6 @@
 // The scripts' JSON module: what decodes, what encodes back, and what is refused.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "engine/json/bind/bind_json.h"
 #include "engine/lua/env.h"
 #include "engine/lua/stack.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -81,9 +80,7 @@ TEST_F(JsonTest, EveryByteCountsAndLoneSurrogatesAreRefusedBothWays) {
         std::string text;
         bool decodes;
     } cases[] = {
-        {"[1]\0garbage"s, false},
-        {"123\0"s, false},
-        {"\0"s, false},
+        {"[1]\0garbage"s, false},    {"123\0"s, false}, {"\0"s, false},
         {R"(["a\u0000b"])", true},    // an escaped NUL is part of the string
         {R"("\udc00")", false},       // a lone low half
         {R"("\ud83d")", false},       // a lone high half
@@ -150,8 +147,8 @@ TEST_F(JsonTest, NullMarkersAndOptions) {
 }
 
 TEST_F(JsonTest, LoadAndDumpRoundTripThroughAFile) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("vok_json_" + std::to_string(::getpid()) + ".json");
+    testing_support::TempDir dir("json");
+    const auto path = dir / "dump.json";
     SetText(path.string());
     Run(R"lua(
         assert(json.dump({name = "vok", list = {1, 2.5}}, text) == true)
@@ -162,7 +159,6 @@ TEST_F(JsonTest, LoadAndDumpRoundTripThroughAFile) {
         local bad, why = json.dump({}, "/nonexistent-dir/x.json")
         assert(bad == nil and why:find("cannot write"))
     )lua");
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/lua/error.h"
 #include "engine/lua/globals.h"
 #include "lua_fixture.h"
@@ -41,6 +42,18 @@ TEST_F(LuaTest, PublishedMembersCallWithOverloadsDefaultsAndStatics) {
     )lua");
     EXPECT_EQ(Counter::motto, "yo");
     Counter::motto = "hi";
+}
+
+// Function pointers of one signature have a few entry points of their own, then share the closure's.
+TEST_F(LuaTest, StaticsOfOneSignatureEachCallTheirOwnFunction) {
+    Run(R"lua(
+        for n = 0, 11 do
+            local d = Dials["D" .. n]
+            assert(d(100) == 100 + n, "D" .. n .. " called another function")
+            local ok, err = pcall(d, "x")
+            assert(not ok and err:find("invalid arguments to Dials.D" .. n .. "!", 1, true), err)
+        end
+    )lua");
 }
 
 TEST_F(LuaTest, ClassMembersAreInstalledOnFirstTouch) {
@@ -227,14 +240,17 @@ TEST_F(LuaTest, CallbacksNestedInsideCallbacksRunAndFailWithoutUpsettingTheOuter
     ExpectStacksAtRest();
 }
 
-TEST_F(LuaTest, ACallbackOutlivingItsEnvironmentThrowsWhenCalled) {
+// The scripts that made it are gone (a reboot of the scripts): the call reaches nobody, and says nothing.
+TEST_F(LuaTest, ACallbackOutlivingItsEnvironmentDoesNothingWhenCalled) {
     std::function<void()> fn;
     {
         engine::lua::Env other;
-        other.DoString("function f() end", "t");
+        other.DoString("function f() error('must not run') end", "t");
         fn = other.GetFunction<void()>("f");
     }
-    EXPECT_THROW(fn(), engine::lua::Error);
+    engine::log::Capture log;
+    EXPECT_NO_THROW(fn());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(LuaTest, HostCallbacksAreCallableAndLuaFunctionsComeBackUnchanged) {

@@ -1,5 +1,9 @@
 #include "test_types.h"
 
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "engine/lua/bind.h"
 
 namespace vok_test {
@@ -7,6 +11,16 @@ namespace vok_test {
 namespace {
 int Triple(int x) {
     return 3 * x;
+}
+
+template <int N>
+int Dial(int offset) {
+    return N + offset;
+}
+template <int... N>
+void RegisterDials(std::integer_sequence<int, N...>) {
+    auto dials = engine::lua::Class<Dials, engine::Object>("Dials");
+    (dials.Static("D" + std::to_string(N), &Dial<N>), ...);
 }
 }  // namespace
 
@@ -44,7 +58,12 @@ void RegisterTestTypes() {
         .Static("Twice", [](int x) { return 2 * x; })
         .Static("Triple", &Triple)
         .Static("Explode", [](const std::string& why) -> int { throw std::runtime_error(why); })
-        .Static("Count", [](reflect::VarArgs<int> xs) { return static_cast<int>(xs.size()); });
+        .Static("Count", [](reflect::VarArgs<int> xs) { return static_cast<int>(xs.size()); })
+        .Static("Same", [](Counter* c) { return c; });
+    RegisterDials(std::make_integer_sequence<int, 12>{});
+    lua::Class<Picky, Object>("Picky").Constructor<int>();
+    lua::Class<Wide, Object>("Wide").Constructor<>().Method(
+        "Aligned", [](Wide& w) { return reinterpret_cast<std::uintptr_t>(&w) % alignof(Wide) == 0; });
     lua::Enum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Run", Mode::Run}});
 
     reflect::Registry::Global()

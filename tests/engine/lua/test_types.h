@@ -30,6 +30,23 @@ struct Counter : engine::Object {
     engine::Vector3 Offset(engine::Vector3 v) const { return v + engine::Vector3(1, 2, 3); }
 };
 
+// Built in its script value's storage: a constructor that can fail, and an alignment above Lua's own.
+struct Picky : engine::Object {
+    static inline int alive = 0;
+    explicit Picky(int n) {
+        if (n < 0) throw std::invalid_argument("no negative pickiness");
+        ++alive;
+    }
+    ~Picky() override { --alive; }
+};
+struct alignas(32) Wide : engine::Object {
+    float lanes[8] = {};
+};
+
+// Statics D0..D11, functions of one signature each returning its number: more than the entry points
+// a signature has of its own.
+struct Dials : engine::Object {};
+
 // A class registered without the Lua backend: scripts reach it through the generic path.
 struct Plain : engine::Object {
     int hp = 3;

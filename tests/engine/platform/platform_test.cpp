@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/driver_preload.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_events.h"
 #include "engine/platform/window.h"
@@ -161,6 +162,18 @@ TEST(WindowTest, HeadlessWindowReportsItsSizeAndForwardsEvents) {
     w->PollEvents();
     EXPECT_EQ(seen, 1);
     Screen::SetSafeAreaOverride(std::nullopt);
+}
+
+TEST(WindowTest, OpensOnADriverLoadedAhead) {
+    WindowConfig cfg;
+    cfg.width = 64;
+    cfg.height = 48;
+    cfg.headless = true;
+    { DriverPreload unused(cfg); }  // one that no window follows ends with its thread
+    DriverPreload preload(cfg);
+    auto w = Window::Create(cfg);
+    EXPECT_EQ(w->Width(), 64);
+    EXPECT_NE(Window::GetProcAddress("glClear"), nullptr);
 }
 
 TEST(WindowTest, RejectsEmptySize) {

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::Prefs;
@@ -29,17 +30,6 @@ namespace {
 
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("vok-prefs-" + std::to_string(getpid()) + "-" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     fs::path File() const { return dir_ / Prefs::kFileName; }
 
     static std::string ReadAll(const fs::path& p) {
@@ -63,7 +53,7 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    testing_support::TempDir dir_{"prefs"};
 };
 
 // Writes a mix of values, including the awkward ones, so that reopening checks them all at once.
@@ -227,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            SQLITE_OK);
                                  sqlite3_close(db);
                              }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Damage>& test) { return test.param.name; });
 
 // Rows this store would never write, as an edited or foreign file may hold them: each reads as absent,
 // like a value of another type, instead of being converted into something nobody stored.

@@ -1,14 +1,18 @@
 // Real frames through the software rasteriser: what the low-level draw API puts on screen.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera_math.h"
+#include "engine/render/gl.h"
 #include "engine/render/image_io.h"
 #include "tests/engine/render/gl_fixture.h"
 #include "tests/engine/render/golden.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::test {
 namespace {
@@ -29,7 +33,7 @@ void LookAtOrigin(gfx::Device& dev, float aspect = 1) {
 
 PixelImage Frame(gfx::Device& dev) {
     return PixelImage{dev.targetWidth(), dev.targetHeight(),
-                 dev.ReadPixels(0, 0, dev.targetWidth(), dev.targetHeight())};
+                      dev.ReadPixels(0, 0, dev.targetWidth(), dev.targetHeight())};
 }
 
 glm::ivec4 PixelAt(const PixelImage& img, int x, int y) {
@@ -218,14 +222,45 @@ TEST_F(DrawTest, ScreenshotFileHoldsTheFrameTopRowFirst) {
     dev.SetScissor(glm::ivec4(0, 0, kFrameSize, kFrameSize / 2));
     dev.Clear(true, false, Color(1, 0, 0, 1));
     dev.SetScissor(std::nullopt);
-    const auto path = std::filesystem::temp_directory_path() / "vok-render-test" / "shot.png";
+    testing_support::TempDir dir("render");
+    const auto path = dir / "shots" / "shot.png";  // the folder is made on the way
     SaveScreenshot(path);
     const PixelImage back = ReadPng(path);
     EXPECT_EQ(PixelAt(back, 5, 5), glm::ivec4(255, 0, 0, 255));
     EXPECT_EQ(PixelAt(back, 5, kFrameSize - 5), glm::ivec4(0, 0, 0, 255));
     // Independent of our reader: stb stores the top row first, so the file's first pixel is black.
     EXPECT_EQ(CompareImages(back, ReadScreen(), 0).maxChannelDelta, 0);
-    std::filesystem::remove_all(path.parent_path());
+}
+
+// What the GPU holds after each kind of change: a whole upload first, then only the rows SetPixel
+// changed, and the whole texture again after a new size or new pixels.
+TEST_F(DrawTest, TextureUploadsKeepTheGpuCopyEqualToThePixels) {
+    device();  // a current context
+    auto tex = std::make_shared<Texture2D>(16, 8, Color(0, 0, 1, 0));
+    auto gpu = [&] {
+        tex->NativeHandle();
+        std::vector<std::uint8_t> back(static_cast<std::size_t>(tex->width()) * tex->height() * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        return back;
+    };
+    auto same = [&] { return std::ranges::equal(gpu(), tex->pixels()); };
+    EXPECT_TRUE(same());
+    tex->SetPixel(3, 2, Color(1, 0, 0, 1));
+    tex->SetPixel(15, 5, Color(0, 1, 0, 1));
+    tex->SetPixel(16, 7, Color(1, 1, 1, 1));  // outside: no change
+    tex->Apply();
+    EXPECT_TRUE(same());
+    tex->SetPixel(0, 7, Color(1, 1, 0, 1));  // the top row
+    EXPECT_TRUE(same());
+    tex->Apply();  // no change since: nothing to take
+    EXPECT_TRUE(same());
+    tex->Reinitialize(4, 4);
+    tex->SetPixel(1, 1, Color(0, 0, 0, 1));
+    EXPECT_TRUE(same());
+    std::vector<std::uint8_t> grey(4 * 4 * 4, 128);
+    tex->SetPixels(grey);
+    EXPECT_TRUE(same());
 }
 
 // Objects made under one device must survive the next one (tests and the app may reopen windows).

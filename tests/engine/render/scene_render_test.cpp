@@ -14,6 +14,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -212,8 +213,8 @@ TEST_F(SceneRenderTest, OverlaysDrawAfterCamerasInTheirOrder) {
 
 TEST_F(SceneRenderTest, ScreenshotIsWrittenAfterTheRequestedFrame) {
     AddCamera({0, 0, -3})->backgroundColor = Color(1, 0, 0, 1);
-    const auto dir = std::filesystem::temp_directory_path() / "vok-scene-shot";
-    std::filesystem::remove_all(dir);
+    testing_support::TempDir scratch("scene-shot");
+    const auto dir = scratch / "shots";  // made by the screenshot
     const auto path = dir / "frame.png";
     int calls = 0;
     bool written = false;
@@ -240,7 +241,6 @@ TEST_F(SceneRenderTest, ScreenshotIsWrittenAfterTheRequestedFrame) {
     engine.Step(1 / 60.0f);
     EXPECT_FALSE(written);
     EXPECT_TRUE(cap.Contains(log::Level::Error, "screenshot failed"));
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SceneRenderTest, WindowEventsPauseResumeAndQuitTheEngine) {

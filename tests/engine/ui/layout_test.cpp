@@ -6,6 +6,7 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "tests/engine/ui/font_check.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine::test {
@@ -114,19 +115,36 @@ TEST_F(LayoutTest, ARectangleReadAfterAChangeMatchesTheSameLayoutBuiltAfresh) {
         std::function<void(Tree&)> change;
     };
     const Case cases[] = {
-        {"position of an ancestor", [](Tree& t) { t.panel->SetAnchoredPosition({30, 40}); }},
-        {"size of an ancestor", [](Tree& t) { t.panel->SetSizeDelta({600, 100}); }},
-        {"anchors", [](Tree& t) {
+        {"position of an ancestor",
+         [](Tree& t) {
+             t.panel->SetAnchoredPosition({30, 40});
+         }},
+        {"size of an ancestor",
+         [](Tree& t) {
+             t.panel->SetSizeDelta({600, 100});
+         }},
+        {"anchors",
+         [](Tree& t) {
              t.leaf->SetAnchorMin({0, 0});
              t.leaf->SetAnchorMax({1, 0.5f});
          }},
-        {"pivot of an ancestor", [](Tree& t) { t.mid->SetPivot({0, 1}); }},
-        {"scale of an ancestor", [](Tree& t) { t.panel->transform()->SetLocalScale({2, 0.5f, 1}); }},
+        {"pivot of an ancestor",
+         [](Tree& t) {
+             t.mid->SetPivot({0, 1});
+         }},
+        {"scale of an ancestor",
+         [](Tree& t) {
+             t.panel->transform()->SetLocalScale({2, 0.5f, 1});
+         }},
         {"new parent", [](Tree& t) { t.mid->transform()->SetParent(t.other->transform(), false); }},
         {"stretched", [](Tree& t) { t.leaf->StretchToParent(); }},
         {"screen size", [](Tree&) { Screen::SetSize(720, 1600); }},
-        {"canvas reference", [](Tree& t) { t.canvas->referenceResolution = {1000, 1000}; }},
-        {"canvas match", [](Tree& t) {
+        {"canvas reference",
+         [](Tree& t) {
+             t.canvas->referenceResolution = {1000, 1000};
+         }},
+        {"canvas match",
+         [](Tree& t) {
              t.canvas->screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
              t.canvas->matchWidthOrHeight = 0.3f;
          }},
@@ -187,7 +205,7 @@ TEST_F(LayoutTest, FilledImageRevealsItsFractionAndBadAmountsClamp) {
 
 TEST_F(LayoutTest, TextAlignsAndWrapsInsideItsRectangle) {
     auto* text = Child(canvasObject, "Label", {0, 0}, {300, 400})->AddComponent<Text>();
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     text->fontSize = 40;
     text->SetText("Hello world again and again");
     // Glyph quads carry the distance field's margin beyond the letters' advance.

@@ -12,6 +12,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/engine/ui/font_check.h"
 #include "tests/engine/ui/headless_screen.h"
 #include "tests/engine/ui/screen_check.h"
 
@@ -79,7 +80,7 @@ TEST_F(UIRenderTest, FilledImagesAtHalfShowTheirOriginHalf) {
 
 TEST_F(UIRenderTest, OutlinedTextDrawsADarkRimAroundItsLetters) {
     Open(96, 48);
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     Add<Image>("Background", {0, 0, 96, 48})->color = Color(0.2f, 0.4f, 1, 1);
     auto* text = Add<Text>("Label", {0, 0, 96, 48});
     text->SetText("Ab8");
@@ -157,12 +158,21 @@ TEST_F(UIRenderTest, AChangeAfterADrawnFrameShowsInTheNextFrame) {
         glm::ivec4 expected;
     };
     const Case cases[] = {
-        {"moved", [&] { a->rectTransform()->SetAnchoredPosition({8, 0}); }, {12, 4}, red},
+        {"moved",
+         [&] {
+             a->rectTransform()->SetAnchoredPosition({8, 0});
+         },
+         {12, 4},
+         red},
         {"left its old place", [] {}, {4, 4}, black},
         {"coloured", [&] { a->color = Color(0, 0, 1, 1); }, {12, 4}, blue},
         {"tinted", [&] { a->SetTint(Color(1, 0, 0, 1)); }, {12, 4}, black},
         {"untinted", [&] { a->SetTint(Color(1, 1, 1, 1)); }, {12, 4}, blue},
-        {"given a sprite of another texture", [&] { b->sprite = Sprite::Create(corner, {0, 0, 1, 1}); }, {20, 4},
+        {"given a sprite of another texture",
+         [&] {
+             b->sprite = Sprite::Create(corner, {0, 0, 1, 1});
+         },
+         {20, 4},
          red},
         {"its sprite's texture resized under it",
          [&] {
@@ -171,20 +181,41 @@ TEST_F(UIRenderTest, AChangeAfterADrawnFrameShowsInTheNextFrame) {
              corner->Reinitialize(4, 4);
              corner->SetPixel(0, 0, Color(0, 1, 0, 1));
          },
-         {20, 4}, green},
+         {20, 4},
+         green},
         {"emptied", [&] { b->type = Image::Type::Filled, b->SetFillAmount(0); }, {20, 4}, black},
         {"refilled", [&] { b->SetFillAmount(1); }, {20, 4}, green},
         {"reparented", [&] { a->transform()->SetParent(shelf->transform(), false); }, {12, 20}, blue},
         {"reparented, not at the old place", [] {}, {12, 4}, black},
-        {"parent moved", [&] { shelfRect->SetAnchoredPosition({0, 8}); }, {12, 12}, blue},
-        {"parent scaled", [&] { shelf->transform()->SetLocalScale({0.25f, 1, 1}); }, {12, 12}, black},
-        {"parent scaled back", [&] { shelf->transform()->SetLocalScale({1, 1, 1}); }, {12, 12}, blue},
+        {"parent moved",
+         [&] {
+             shelfRect->SetAnchoredPosition({0, 8});
+         },
+         {12, 12},
+         blue},
+        {"parent scaled",
+         [&] {
+             shelf->transform()->SetLocalScale({0.25f, 1, 1});
+         },
+         {12, 12},
+         black},
+        {"parent scaled back",
+         [&] {
+             shelf->transform()->SetLocalScale({1, 1, 1});
+         },
+         {12, 12},
+         blue},
         {"sibling order", [&] { over->transform()->SetAsFirstSibling(); }, {28, 28}, yellow},
         {"deactivated", [&] { under->gameObject()->SetActive(false); }, {28, 28}, blue},
         {"disabled", [&] { over->SetEnabled(false); }, {28, 28}, black},
         {"enabled again", [&] { over->SetEnabled(true); }, {28, 28}, blue},
         {"destroyed", [&] { engine.Destroy(over->gameObject()); }, {28, 28}, black},
-        {"canvas resized", [&] { canvas->referenceResolution = {64, 64}; }, {6, 6}, blue},  // A now at 4..8
+        {"canvas resized",
+         [&] {
+             canvas->referenceResolution = {64, 64};
+         },
+         {6, 6},
+         blue},  // A now at 4..8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,7 +227,7 @@ TEST_F(UIRenderTest, AChangeAfterADrawnFrameShowsInTheNextFrame) {
 
 TEST_F(UIRenderTest, ATextChangedAfterADrawnFrameShowsTheNewString) {
     Open(64, 32);
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     auto* text = Add<Text>("Label", {0, 0, 64, 32});
     text->fontSize = 24;
     auto lit = [](const glm::ivec4& p) { return p.r > 128; };
@@ -221,7 +252,7 @@ TEST_F(UIRenderTest, ATextChangedAfterADrawnFrameShowsTheNewString) {
 // their look draw with those: five graphics in three draws, with what overlaps still in order.
 TEST_F(UIRenderTest, GraphicsOfOneLookShareDrawsWithoutChangingWhatOverlaps) {
     Open(64, 32);
-    if (!Font::Default()) GTEST_SKIP() << "no default font installed";
+    ASSERT_TRUE(engine::test::DefaultFontInstalled());
     Add<Image>("Back", {0, 0, 64, 32})->color = Color(0, 0, 0.5f, 1);
     auto label = [&](const char* name, UIRect at) {
         auto* t = Add<Text>(name, at);
@@ -241,7 +272,7 @@ TEST_F(UIRenderTest, GraphicsOfOneLookShareDrawsWithoutChangingWhatOverlaps) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
             if (white(ScreenPixel(x, y))) ++(x < 32 ? leftWhite : rightWhite);
-    EXPECT_EQ(leftWhite, 0);  // covered
+    EXPECT_EQ(leftWhite, 0);    // covered
     EXPECT_GT(rightWhite, 20);  // on its plate
     EXPECT_EQ(ScreenPixel(16, 16), glm::ivec4(204, 0, 0, 255));
 }

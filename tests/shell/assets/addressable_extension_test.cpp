@@ -17,7 +17,7 @@ using namespace testing_catalog;
 namespace {
 
 struct AddressableHelpers : ::testing::Test, testing_assets::Boot {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;
     void SetUp() override {
         WriteTestGame(dir / "game");
@@ -27,7 +27,7 @@ struct AddressableHelpers : ::testing::Test, testing_assets::Boot {
         o.components = &TestTypes();
         catalog = std::make_unique<engine::catalog::AssetCatalog>(o);
     }
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(engine, *catalog, done); }
+    bool Pump(const std::function<bool()>& done) { return PumpFrames(engine, *catalog, done); }
 };
 
 TEST_F(AddressableHelpers, PreloadsOneKeyAtATimeNewestRequestFirst) {
@@ -84,8 +84,8 @@ TEST_F(AddressableHelpers, AForegroundHandleReleasedEarlyStillUncountsAndLetsThe
     const Case cases[] = {
         {"LoadScene",
          [](int& calls) {
-             return AddressableExtension::LoadScene("scenes/room", [&calls] { ++calls; },
-                                                    engine::LoadSceneMode::Additive);
+             return AddressableExtension::LoadScene(
+                 "scenes/room", [&calls] { ++calls; }, engine::LoadSceneMode::Additive);
          }},
         {"LoadObject",
          [](int& calls) {
@@ -115,7 +115,7 @@ TEST_F(AddressableHelpers, AForegroundHandleReleasedEarlyStillUncountsAndLetsThe
         EXPECT_EQ(calls, 0);
         engine.Step(0.016f);
         EXPECT_EQ(engine.loadedScenes().size(), scenes);  // the released scene went
-        EXPECT_TRUE(scene->roots().empty());  // so did the released instance
+        EXPECT_TRUE(scene->roots().empty());              // so did the released instance
         catalog->UnloadUnusedAssets();
         EXPECT_EQ(catalog->LoadedAssetCount(), 1u);  // only the preload's letter stays
     }

@@ -23,10 +23,10 @@ std::string Text(const std::optional<ITextFileCache::Bytes>& b) {
 }
 
 struct ReleaseScripts : ::testing::Test, testing_assets::Boot {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     LuaScriptMgr host;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(engine, *catalog, done); }
+    bool Pump(const std::function<bool()>& done) { return PumpFrames(engine, *catalog, done); }
 };
 
 TEST_F(ReleaseScripts, ServesTheLuaLabelFromPackedBundlesOverLoopback) {

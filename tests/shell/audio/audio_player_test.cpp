@@ -1,7 +1,6 @@
 #include "shell/audio/audio_player.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "tests/engine/audio/wav.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,16 +22,13 @@ namespace fs = std::filesystem;
 using engine::AudioClip;
 using engine::AudioSource;
 
-// Sources play on the null output in real time; every clip here outlasts a test's real run time,
-// while the game time that the player's rules use is driven frame by frame.
+// Sources play on the loopback output, which mixes nothing unless asked: a playing source stays
+// playing, while the game time that the player's rules use is driven frame by frame.
 class AudioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vok-audioplayer-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         prefs_ = std::make_unique<engine::Prefs>(dir_ / engine::Prefs::kFileName);
-        device_ = std::make_unique<engine::AudioDevice>(engine::AudioDevice::Options::Silent());
+        device_ = std::make_unique<engine::AudioDevice>(engine::AudioDevice::Options::Loopback(8000, 1));
         ASSERT_TRUE(device_->IsOpen());
         engine_ = std::make_unique<engine::Engine>();
     }
@@ -39,7 +36,6 @@ protected:
         engine_.reset();
         device_.reset();
         prefs_.reset();
-        fs::remove_all(dir_);
     }
 
     AudioPlayer* MakePlayer() {
@@ -89,7 +85,7 @@ protected:
         std::string key;
         AudioClipDone done;
     };
-    fs::path dir_;
+    testing_support::TempDir dir_{"audioplayer"};
     std::unique_ptr<engine::Prefs> prefs_;
     std::unique_ptr<engine::AudioDevice> device_;
     std::unique_ptr<engine::Engine> engine_;
@@ -273,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, AudioPlayerMusicTest,
                                            MusicCase{"EarlierLoadLast", {"a", "b"}, {1, 0}, "b"},
                                            MusicCase{"BackToTheFirstKey", {"a", "b", "a"}, {2, 1, 0}, "a"},
                                            MusicCase{"LatestFails", {"a", "missing"}, {0, 1}, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AudioPlayerTest, VolumesAreStoredAsGivenAndReachRegisteredEffectsAtOnce) {
     AudioPlayer* p = MakePlayer();

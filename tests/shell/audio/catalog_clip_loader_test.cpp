@@ -45,9 +45,9 @@ protected:
         catalog = std::make_unique<AssetCatalog>(o);
     }
 
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(engine, *catalog, done); }
+    bool Pump(const std::function<bool()>& done) { return PumpFrames(engine, *catalog, done); }
 
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::Engine engine;
     std::unique_ptr<AssetCatalog> catalog;
 };
@@ -124,8 +124,10 @@ TEST_F(CatalogClipLoaderTest, WithoutACatalogTheLoadFailsAtOnceAndIsLogged) {
 
 TEST_F(CatalogClipLoaderTest, APlayerWithItsDefaultLoaderPlaysMusicFromTheCatalog) {
     engine::Prefs prefs(dir / engine::Prefs::kFileName);
+    // The output of a headless run: the null one, which plays in real time, far within the clip.
     engine::AudioDevice device(engine::AudioDevice::Options::Silent());
     ASSERT_TRUE(device.IsOpen());
+    EXPECT_EQ(device.DeviceName(), "No Output");
     auto* go = engine::GameObject::Create("Audio");
     auto* player = go->AddComponent<AudioPlayer>();
     player->Init();

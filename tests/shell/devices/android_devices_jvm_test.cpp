@@ -33,7 +33,7 @@ protected:
     BaseDevices* BootWith(const std::string& json, const std::string& video = "success") {
         DesktopHostOptions o;
         o.jarPath = VOK_HOST_JAR;
-        o.deviceInfoFile = testjvm::WriteDeviceInfo(json).string();
+        o.deviceInfoFile = testjvm::WriteDeviceInfo(dir, json).string();
         o.videoResult = video;
         o.delayMs = 20;
         StartDesktopHost(o);
@@ -44,6 +44,7 @@ protected:
         return d;
     }
 
+    testing_support::TempDir dir{"jvm"};
     engine::Engine e;
     engine::java::HostMessageDispatcher dispatcher;
     engine::GameObject* bootObject = nullptr;
@@ -87,14 +88,14 @@ TEST_F(AndroidDevicesJvm, HostEventsReachTheScriptsOnlyAfterTheTakeover) {
     BaseDevices* d = BootWith("{}", "fail");
     // Before the takeover: the advert's answer arrives through the message entry and is dropped.
     d->CallNativeAsync("callNativeVideo", R"({"position":1})");
-    ASSERT_TRUE(testjvm::PumpUntil(e, [&] { return cap.Contains("RoroCallTrueFalse"); }));
+    ASSERT_TRUE(testjvm::RunUntil(e, [&] { return cap.Contains("RoroCallTrueFalse"); }));
     EXPECT_TRUE(cap.Contains("RoroCall" +
                              std::string(R"({"function":"callNativeVideo","params":{"result":"fail"}})")));
 
     std::vector<std::string> got;
     services.devicesEvent = [&](const std::string& t) { got.push_back(t); };
     d->CallNativeAsync("navigateProfile", "");
-    ASSERT_TRUE(testjvm::PumpUntil(e, [&] { return !got.empty(); }));
+    ASSERT_TRUE(testjvm::RunUntil(e, [&] { return !got.empty(); }));
     EXPECT_EQ(
         got,
         (std::vector<std::string>{R"({"function":"navigateProfileClose","params":{"gameVoice":true}})"}));

@@ -11,8 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/java/host_messages.h"
 #include "shell/devices/device_info.h"
-#include "tests/shell/devices/scripted_host.h"
 #include "tests/shell/services/test_services.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
     }
 
     engine::Engine e;
-    std::shared_ptr<ScriptedHost> host = std::make_shared<ScriptedHost>();
+    std::shared_ptr<testing_support::ScriptedHost> host = std::make_shared<testing_support::ScriptedHost>();
     engine::GameObject* boot = nullptr;
     AndroidDevices* devices = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "shell/net/local_net_data.h"
 #include "shell/net/net_logic.h"
 #include "tests/shell/services/test_services.h"
+#include "tests/support/pump.h"
 #include "tests/tools/devserver/test_server.h"
 
 namespace {
@@ -159,13 +160,10 @@ protected:
     }
     // Runs frames in real time until `done` holds or five seconds have passed.
     bool Run(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+        return testing_support::PumpUntil(done, std::chrono::seconds(5), [&] {
             e.Step(0.02f);
             http.Wait(std::chrono::milliseconds(5));
-        }
-        return true;
+        });
     }
     std::size_t AdvertRequests() const {
         std::size_t n = 0;

@@ -20,6 +20,7 @@
 #include "shell/ui/bind/bind_ui.h"
 #include "tests/engine/catalog/content_fixture.h"
 #include "tests/shell/level/level_rig.h"
+#include "tests/support/pump.h"
 
 namespace leveltest {
 
@@ -80,13 +81,9 @@ protected:
 
     // Frames of one physics step until `done`, waiting a little for the catalog's workers between them.
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Frame(Act::Idle);
-            if (!done()) catalog->WaitForWork(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_support::PumpUntil(
+            done, limit, [&] { Frame(Act::Idle); },
+            [&] { catalog->WaitForWork(std::chrono::milliseconds(2)); });
     }
 
     ~CatalogLevelTest() override {
@@ -94,7 +91,7 @@ protected:
     }
 
     engine::AnimationSystem animation;
-    testing_catalog::ScratchDir dir;
+    testing_support::TempDir dir;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;
     std::vector<engine::catalog::AsyncOperationHandle> held;
 };

@@ -29,9 +29,9 @@ protected:
     engine::PixelImage Shot(const std::string& name) {
         Frame(Act::Hold, held);
         engine::PixelImage img = engine::ReadScreen();
-        const std::filesystem::path dir = VOK_LEVEL_SHOTS;
-        std::filesystem::create_directories(dir);
-        engine::WritePng(dir / (name + ".png"), img);
+        const std::filesystem::path shots = VOK_LEVEL_SHOTS;
+        std::filesystem::create_directories(shots);
+        engine::WritePng(shots / (name + ".png"), img);
         return img;
     }
     engine::test::HeadlessScreen screen;

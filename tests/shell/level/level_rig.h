@@ -129,8 +129,8 @@ protected:
     }
 
     // Where a world point shows on the screen.
-    Vector2 ScreenOf(const Vector3& world) const {
-        const Vector3 p = camera->WorldToScreenPoint(world);
+    Vector2 ScreenOf(const Vector3& point) const {
+        const Vector3 p = camera->WorldToScreenPoint(point);
         return {p.x, p.y};
     }
     Vector2 ScreenOf(const GameObject* go) const { return ScreenOf(go->transform()->position()); }

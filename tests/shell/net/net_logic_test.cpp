@@ -34,8 +34,8 @@ protected:
         devices.info->Set("os", "android");
     }
 
-    bool Pump(const std::function<bool()>& done) { return testing_http::PumpUntil(http, done); }
-    void PumpFor(std::chrono::milliseconds span) { testing_http::PumpFor(http, span); }
+    bool Pump(const std::function<bool()>& done) { return testing_http::PollUntil(http, done); }
+    void PumpFor(std::chrono::milliseconds span) { testing_http::PollFor(http, span); }
 
     // The queue's own log lines, in order.
     std::vector<std::string> NetLines() const {

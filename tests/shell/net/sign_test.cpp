@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "shell/net/rsa.h"
 #include "tests/engine/http/pump.h"
 #include "tests/shell/net/test_devices.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/devserver/test_server.h"
 
 using namespace std::chrono;
@@ -49,9 +49,9 @@ std::string Decrypt(const std::string& sign) {
 
 // What the openssl command line makes of the sign with the same private key.
 std::string DecryptWithOpenssl(const std::string& sign) {
-    auto dir = std::filesystem::temp_directory_path();
-    auto in = dir / ("vok_sign_" + std::to_string(::getpid()) + ".bin");
-    auto out = dir / ("vok_sign_" + std::to_string(::getpid()) + ".txt");
+    testing_support::TempDir dir("sign");
+    const auto in = dir / "sign.bin";
+    const auto out = dir / "sign.txt";
     auto bytes = engine::crypto::Base64Decode(sign);
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -60,8 +60,6 @@ std::string DecryptWithOpenssl(const std::string& sign) {
     int rc = std::system(cmd.c_str());
     std::stringstream text;
     text << std::ifstream(out).rdbuf();
-    std::filesystem::remove(in);
-    std::filesystem::remove(out);
     return rc == 0 ? text.str() : "openssl failed with " + std::to_string(rc);
 }
 
@@ -140,7 +138,7 @@ TEST(Sign, TheDevServerAcceptsGenSignAndRefusesWhatDoesNotMatch) {
         net.CallCloudFunction(
             "/look/ad/video?position=3", {}, [&](const std::string& t) { text = t; },
             [&](int k) { code = k; }, head);
-        ASSERT_TRUE(testing_http::PumpUntil(http, [&] { return text || code; }));
+        ASSERT_TRUE(testing_http::PollUntil(http, [&] { return text || code; }));
         if (c.accepted) {
             EXPECT_EQ(text.value_or(""), "{\"result\":{\"redBag\":5,\"position\":3}}");
             EXPECT_EQ(server->LastSignText(), Decrypt(c.sign)) << "server and client agree on the text";

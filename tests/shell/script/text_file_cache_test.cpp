@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +7,7 @@
 #include "engine/lua/error.h"
 #include "script_fixture.h"
 #include "shell/script/text_file_cache.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,16 +16,12 @@ namespace {
 class DevSourceTest : public ScriptHostTest {
 protected:
     DevSourceTest() {
-        root = fs::temp_directory_path() / ("vok_scripts_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        dir = root / "scripts";
         fs::create_directories(dir / "ui" / "panel");
         Write(dir / "GameMgr.lua", "entry = true");
         Write(dir / "ui" / "panel" / "main.lua", "return 'main'");
         Write(root / "secret.lua", "leaked = true");
         Write(dir / "plain.txt", "abc");
     }
-    ~DevSourceTest() override { fs::remove_all(root); }
     static void Write(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }
@@ -33,7 +29,8 @@ protected:
         return b ? std::string(b->begin(), b->end()) : std::string("<nothing>");
     }
 
-    fs::path root, dir;
+    testing_support::TempDir root{"scripts"};
+    fs::path dir = root / "scripts";
 };
 
 TEST_F(DevSourceTest, ModulesMapToFilesBelowTheFolderOnly) {

@@ -48,7 +48,7 @@ protected:
         anchor->transform()->SetPosition({5, 0, 0});
     }
 
-    bool Pump(const std::function<bool()>& done) { return PumpUntil(engine, *catalog, done); }
+    bool Pump(const std::function<bool()>& done) { return PumpFrames(engine, *catalog, done); }
     // Steps until the catalog has nothing more to deliver for a while.
     void Settle() {
         for (int i = 0; i < 20; ++i) {
@@ -57,7 +57,7 @@ protected:
         }
     }
 
-    ScratchDir dir;
+    testing_support::TempDir dir;
     engine::Engine engine;
     std::unique_ptr<AssetCatalog> catalog;
     engine::Scene* scene = nullptr;

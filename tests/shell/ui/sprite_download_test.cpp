@@ -92,7 +92,7 @@ protected:
                "?test=" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     bool Finish() {
-        return testing_http::PumpUntil(http, [this] { return http.Active() == 0; });
+        return testing_http::PollUntil(http, [this] { return http.Active() == 0; });
     }
     std::shared_ptr<engine::Sprite> Stored(const std::string& url) const {
         auto it = GameUtils::DownloadedSprites().find(url);
@@ -145,7 +145,7 @@ TEST_F(SpriteDownloadTest, AnEmptyAddressOrAMissingImageSendsNothing) {
     engine::Destroy(image->gameObject());  // marked: on its way out
     GameUtils::DownloadSprite(Url("square.png"), image);
     EXPECT_EQ(http.Active(), 0u);
-    testing_http::PumpFor(http, 50ms);
+    testing_http::PollFor(http, 50ms);
     EXPECT_TRUE(server->Log().empty());
 }
 
@@ -153,9 +153,9 @@ TEST_F(SpriteDownloadTest, TwoCallsForOneAddressBothDownloadAndTheLastToArriveIs
     const std::string url = Url("square.png");
     server->Inject(devserver::Fault{devserver::FaultKind::Delay, 0, 400ms});
     GameUtils::DownloadSprite(url, image);  // held by the server
-    testing_http::PumpFor(http, 100ms);
+    testing_http::PollFor(http, 100ms);
     GameUtils::DownloadSprite(url, image);
-    ASSERT_TRUE(testing_http::PumpUntil(http, [&] { return Stored(url) != nullptr; }));
+    ASSERT_TRUE(testing_http::PollUntil(http, [&] { return Stored(url) != nullptr; }));
     const std::shared_ptr<engine::Sprite> first = Stored(url);  // the second call's, arrived first
     EXPECT_EQ(image->sprite, first);
     ASSERT_TRUE(Finish());
@@ -167,9 +167,9 @@ TEST_F(SpriteDownloadTest, TwoCallsForOneAddressBothDownloadAndTheLastToArriveIs
 TEST_F(SpriteDownloadTest, TwoAddressesForOneImageEndWithTheDownloadThatArrivedLast) {
     server->Inject(devserver::Fault{devserver::FaultKind::Delay, 0, 400ms});
     GameUtils::DownloadSprite(Url("square.png"), image);  // held by the server
-    testing_http::PumpFor(http, 100ms);
+    testing_http::PollFor(http, 100ms);
     GameUtils::DownloadSprite(Url("banner.png"), image);
-    ASSERT_TRUE(testing_http::PumpUntil(http, [&] { return Stored(Url("banner.png")) != nullptr; }));
+    ASSERT_TRUE(testing_http::PollUntil(http, [&] { return Stored(Url("banner.png")) != nullptr; }));
     EXPECT_EQ(image->sprite->texture()->width(), 64);
     ASSERT_TRUE(Finish());
     EXPECT_EQ(image->sprite->texture()->width(), 128);

@@ -180,9 +180,11 @@ TEST(ApiDump, MarkdownHasASectionAndATableRowPerMember) {
     const std::string text = out.str();
     for (const char* line : {
              "- Enumerations: [game.Weather](#gameweather)\n",
-             "### game.Radio\n\nClass, derived from [engine.Component](#enginecomponent) (whose members it has too).\n\n"
+             "### game.Radio\n\nClass, derived from [engine.Component](#enginecomponent) (whose members it "
+             "has too).\n\n"
              "Plays the news.\n\n| Member | Kind | Description |\n",
-             "| `radio:Tune(frequency: number, stereo: boolean = true) -> integer` | method | Tunes in; returns the "
+             "| `radio:Tune(frequency: number, stereo: boolean = true) -> integer` | method | Tunes in; "
+             "returns the "
              "channel. |\n",
              "| `radio.level: number` | property, read-only |  |\n",
              "| `Radio.Instance: Radio` | static field |  |\n",

@@ -53,9 +53,9 @@ std::vector<std::string> ExamplePaths() {
 TEST_P(ExampleTest, RunsAgainstTheExampleScene) {
     const std::string& path = GetParam();
     const char* code = apidump::ExampleOf(path);
-    auto prefab = std::make_shared<engine::catalog::ObjectTreeAsset>(ObjectTree::Parse(
-        {reinterpret_cast<const std::uint8_t*>(kPrefab), std::strlen(kPrefab)}, "prefabs/crate.json",
-        ObjectTree::Kind::Prefab));
+    auto prefab = std::make_shared<engine::catalog::ObjectTreeAsset>(
+        ObjectTree::Parse({reinterpret_cast<const std::uint8_t*>(kPrefab), std::strlen(kPrefab)},
+                          "prefabs/crate.json", ObjectTree::Kind::Prefab));
     SetGlobal("prefab", prefab.get());
     Run(kScene);
     Frames(1);
@@ -63,13 +63,12 @@ TEST_P(ExampleTest, RunsAgainstTheExampleScene) {
     Frames(2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, ExampleTest, ::testing::ValuesIn(ExamplePaths()),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Reference, ExampleTest, ::testing::ValuesIn(ExamplePaths()), [](const auto& test) {
+    std::string name = test.param;
+    for (char& c : name)
+        if (c == '.') c = '_';
+    return name;
+});
 
 TEST_F(ScriptTest, EveryExampleBelongsToAPublishedName) {
     const auto& r = engine::reflect::Registry::Global();

@@ -17,6 +17,7 @@
 
 #include "engine/http/http_client.h"
 #include "tests/engine/http/pump.h"
+#include "tests/support/temp_dir.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/fault.h"
 
@@ -58,7 +59,6 @@ int Wait(pid_t pid) {
 class DevServerProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("vok_devserver_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "levels");
         std::ofstream(dir / "levels" / "one.json") << "{\"level\":1}";
     }
@@ -79,7 +79,6 @@ protected:
             EXPECT_EQ(Wait(child.pid), 0);
         }
         if (child.out) std::fclose(child.out);
-        std::filesystem::remove_all(dir);
     }
 
     Response Run(Method method, const std::string& path, Fields headers = {}) {
@@ -90,7 +89,7 @@ protected:
         return testing_http::RunToEnd(client, std::move(r));
     }
 
-    std::filesystem::path dir;
+    testing_support::TempDir dir{"devserver"};
     Child child;
     std::string base;
     HttpClient client;

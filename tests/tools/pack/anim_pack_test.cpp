@@ -12,7 +12,7 @@ using namespace testing_catalog;
 
 namespace {
 
-pack::Result Pack(const ScratchDir& dir) {
+pack::Result Pack(const testing_support::TempDir& dir) {
     pack::Options o;
     o.gameDir = dir / "game";
     o.outDir = dir / "out";
@@ -34,11 +34,9 @@ const char* kCrate =
     R"({"root": {"name": "Crate", "children": [{"name": "Lid", "children": [{"name": "Knob"}]}]}})";
 
 TEST(PackAnimation, GeneratedContentPacksWithItsDependencies) {
-    ScratchDir dir;
-    WriteText(
-        dir / "game/content.json",
-        Content(
-            R"(, {"generate": "figure_controller.json", "type": "controller",
+    testing_support::TempDir dir;
+    WriteText(dir / "game/content.json", Content(
+                                             R"(, {"generate": "figure_controller.json", "type": "controller",
                            "address": "controllers/figure"},
                           {"generate": "flag.json", "type": "skeleton", "address": "skeletons/flag"},
                           {"file": "lid.json", "type": "clip", "address": "clips/lid"})"));
@@ -88,7 +86,7 @@ TEST(PackAnimation, RefusesContentNamingWhatIsNotThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        ScratchDir dir;
+        testing_support::TempDir dir;
         WriteText(dir / "game/content.json", Content(c.extra));
         WriteText(dir / "game/crate.json", kCrate);
         if (!c.file.empty()) WriteText(dir / "game" / c.file, c.text);

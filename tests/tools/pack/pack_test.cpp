@@ -11,7 +11,8 @@ using namespace testing_catalog;
 
 namespace {
 
-pack::Result PackGame(const ScratchDir& dir, const fs::path& out, std::vector<std::string>* lines = nullptr) {
+pack::Result PackGame(const testing_support::TempDir& dir, const fs::path& out,
+                      std::vector<std::string>* lines = nullptr) {
     pack::Options o;
     o.gameDir = dir / "game";
     o.outDir = out;
@@ -21,7 +22,7 @@ pack::Result PackGame(const ScratchDir& dir, const fs::path& out, std::vector<st
 }
 
 TEST(Pack, WritesSignedReproducibleContentWithALinePerBundle) {
-    ScratchDir dir;
+    testing_support::TempDir dir;
     WriteTestGame(dir / "game");
     std::vector<std::string> lines;
     auto first = PackGame(dir, dir / "a", &lines);
@@ -74,7 +75,7 @@ TEST(Pack, RefusesBadContentDescriptions) {
     };
     for (auto& [desc, expected] : cases) {
         SCOPED_TRACE(desc);
-        ScratchDir dir;
+        testing_support::TempDir dir;
         WriteText(dir / "game/content.json", desc);
         WriteText(dir / "game/x.txt", "x");
         WriteText(dir / "game/y.txt", "y");
