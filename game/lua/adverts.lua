@@ -10,6 +10,11 @@ local M = {}
 M.TITLE, M.CONTINUE = 1, 2
 
 local pending  -- { position =, onReward =, onFail = }
+local default  -- the same, for rewards nobody asked for
+
+function M.SetDefault(onReward, onFail)
+    default = { onReward = onReward, onFail = onFail }
+end
 
 function M.Show(position, onReward, onFail)
     pending = { position = position, onReward = onReward, onFail = onFail }
@@ -25,7 +30,7 @@ end
 
 -- The "callNativeVideo" event's params.
 function M.OnEvent(params)
-    local asker = pending
+    local asker = pending or default
     if params.result == "success" then
         pending = nil
         if asker and asker.onReward then asker.onReward(params) end

@@ -34,6 +34,7 @@ end
 -- `play` is called when the player presses Play.
 function M.Setup(play)
     onPlay = play
+    adverts.SetDefault(rewarded, function() M.SetReward("The advert did not finish") end)
 end
 
 function M.Enter()
