@@ -21,9 +21,9 @@ function M.Setup(gameConfig, startLevel)
 end
 
 local function refreshBar()
-    widgets.setText(ui, "TopBar/CoinText", tostring(progress.Coins()))
-    widgets.setText(ui, "TopBar/LevelText", "Level " .. progress.Level())
-    local icon = widgets.need(ui, "TopBar/Button_sound/Icon"):GetComponent("engine.RawImage")
+    widgets.setText(ui, "Safe/TopBar/CoinText", tostring(progress.Coins()))
+    widgets.setText(ui, "Safe/TopBar/LevelText", "Level " .. progress.Level())
+    local icon = widgets.need(ui, "Safe/TopBar/Button_sound/Icon"):GetComponent("engine.RawImage")
     icon.color = engine.Color(1, 1, 1, sound.Enabled() and 1 or 0.3)
 end
 
@@ -122,11 +122,11 @@ function M.Enter()
     gen = LevelGen.Instance
     list:SetActive(false)
     refreshBar()
-    widgets.onClick(ui, "TopBar/Button_sound", function()
+    widgets.onClick(ui, "Safe/TopBar/Button_sound", function()
         sound.SetEnabled(not sound.Enabled())
         refreshBar()
     end)
-    widgets.onClick(ui, "TopBar/Button_profile", function()
+    widgets.onClick(ui, "Safe/TopBar/Button_profile", function()
         Launcher.Instance.devices:CallNativeAsync("navigateProfile", rapidjson.encode({ from = "town" }))
     end)
     widgets.onClick(list, "Panel/Button_close", M.CloseList)

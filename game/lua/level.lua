@@ -13,7 +13,7 @@ local adverts = require("adverts")
 local M = {}
 
 M.cell = 0.72        -- world units from one slot's centre to the next
-M.rowHeight = 0.2    -- the row's height on the screen, as a part of it from the bottom
+M.rowHeight = 0.2    -- the row's height on the screen, as a part of it from the bottom, at most
 M.margin = 0.05      -- room left at each side of the row, as a part of the screen's width
 M.closeUpTime = 0.2  -- seconds an object takes to move up a slot
 M.clearTime = 0.25   -- seconds a cleared object takes to shrink away
@@ -28,20 +28,32 @@ end
 
 local function selectState() return LevelObj.LevelObjState.Select end
 
--- The slots' places: the centres of `n` equal cells across the screen at the row's height, on the plane
--- facing the camera at the distance where one cell is M.cell wide; the tray and its cells behind them.
+-- The row's height on the screen: M.rowHeight, lower where the bowl reaches further down (a wide
+-- screen) so that the tray hides none of the heap, but above the shuffle button.
+local function rowY(cam, h, cell)
+    local y = h * M.rowHeight
+    local front = engine.GameObject.Find("BowlFront")
+    if front then y = math.min(y, cam:WorldToScreenPoint(front.transform.position).y - cell * 0.7) end
+    local button = ui.transform:Find("Safe/Button_shuffle")
+    local floor = button.gameObject.activeSelf and button:GetComponent("engine.RectTransform").screenRect.yMax or 0
+    return math.max(y, floor + cell * 0.6)
+end
+
+-- The slots' places: the centres of `n` equal cells across the screen, on the plane facing the camera at
+-- the distance where one cell is M.cell wide; the tray and its cells behind them.
 local function layout()
     local cam = engine.Camera.main
     local w, h = engine.Screen.width, engine.Screen.height
     local n = L.level.slots
     local margin = w * M.margin
     local spacing = (w - 2 * margin) / n
+    local y = rowY(cam, h, spacing)
     local perPixel = 2 * math.tan(math.rad(cam.fieldOfView) / 2) / h  -- world units a pixel spans at distance 1
     local distance = M.cell / (spacing * perPixel)
     local forward = cam.transform.forward
     L.slotPos = {}
     for i = 1, n do
-        local ray = cam:ScreenPointToRay(engine.Vector2(margin + spacing * (i - 0.5), h * M.rowHeight))
+        local ray = cam:ScreenPointToRay(engine.Vector2(margin + spacing * (i - 0.5), y))
         L.slotPos[i] = ray:GetPoint(distance / engine.Vector3.Dot(ray.direction, forward))
     end
     local t = tray.transform
@@ -60,7 +72,7 @@ local function layout()
 end
 
 local function setClock()
-    widgets.setText(ui, "TopBar/TimerText", widgets.clock(L.timeLeft))
+    widgets.setText(ui, "Safe/TopBar/TimerText", widgets.clock(L.timeLeft))
 end
 
 local function arrived(go)
@@ -223,19 +235,20 @@ function M.Enter(level, guide)
         objects = {}, heap = {}, heapCount = 0, cleared = {}, clearing = 0,
         spawned = false, status = "spawning", timeLeft = level.time, needLayout = true,
         canvas = ui:GetComponent("engine.Canvas"),
-        pointer = widgets.need(ui, "Hint/Pointer"),
+        pointer = widgets.need(ui, "Pointer"),
     }
-    widgets.setText(ui, "TopBar/LevelText", guide and "Guide" or ("Level " .. level.id))
-    widgets.show(ui, "TopBar/Clock", level.time > 0)
-    widgets.show(ui, "TopBar/TimerText", level.time > 0)
+    widgets.setText(ui, "Safe/TopBar/LevelText", guide and "Guide" or ("Level " .. level.id))
+    widgets.show(ui, "Safe/TopBar/Clock", level.time > 0)
+    widgets.show(ui, "Safe/TopBar/TimerText", level.time > 0)
     setClock()
-    widgets.show(ui, "Hint", guide)
-    widgets.show(ui, "Button_shuffle", not guide)  -- a shuffle would throw the guide's grid about
+    widgets.show(ui, "Safe/Hint", guide)
+    widgets.show(ui, "Pointer", false)
+    widgets.show(ui, "Safe/Button_shuffle", not guide)  -- a shuffle would throw the guide's grid about
     widgets.show(ui, "WinPanel", false)
     widgets.show(ui, "LosePanel", false)
 
-    widgets.onClick(ui, "TopBar/Button_back", function() toTown() end)
-    L.shuffle = widgets.onClick(ui, "Button_shuffle", function() M.Shuffle() end)
+    widgets.onClick(ui, "Safe/TopBar/Button_back", function() toTown() end)
+    L.shuffle = widgets.onClick(ui, "Safe/Button_shuffle", function() M.Shuffle() end)
     widgets.onClick(ui, "WinPanel/Panel/Button_next", function() toTown() end)
     widgets.onClick(ui, "LosePanel/Panel/Button_giveUp", function() toTown() end)
     widgets.onClick(ui, "LosePanel/Panel/Button_continue", function(button)

@@ -36,7 +36,7 @@ function test_the_guide_grid_is_pickable_and_the_pointer_shows_the_next_object()
     fixture.seconds(1)
     for id, p in pairs(first) do test.near(L.objects[id].go.transform.position, p, 1e-4, "it keeps still") end
     test.isTrue(L.pointer.activeSelf)
-    test.isFalse(engine.GameObject.Find("LevelCanvas").transform:Find("Button_shuffle").gameObject.activeSelf,
+    test.isFalse(engine.GameObject.Find("LevelCanvas").transform:Find("Safe/Button_shuffle").gameObject.activeSelf,
         "no shuffle in the guide")
 
     -- After a box is taken, the pointer goes to another box.

@@ -99,7 +99,7 @@ function test_a_tap_on_a_button_picks_nothing_behind_it()
     fixture.freshStore()
     local L = fixture.play(fixture.def({ "Ball", 3, "Box", 3 }))
     fixture.seconds(2)
-    local button = engine.GameObject.Find("LevelCanvas").transform:Find("Button_shuffle").gameObject
+    local button = engine.GameObject.Find("LevelCanvas").transform:Find("Safe/Button_shuffle").gameObject
     local at = button:GetComponent("engine.RectTransform").screenRect.center
     -- The runner's pointer reaches the generator's picking; whether it reaches the interface's event
     -- system too shows in a press of a button over nothing.
