@@ -2,6 +2,20 @@
 -- The script API for the Lua language server, generated from the registrations by
 -- `vok-api --luals`: do not edit (docs/lua-api.md says how to regenerate it).
 
+---The scripts' way into the asset catalog: foreground loads are counted on Launcher.Instance.addressTask, and background preloads wait while any runs.
+---@class AddressableExtension
+AddressableExtension = {}
+
+---Loads the scene of key in place of the current one; onCompleted runs when it is in place.
+---@param key string
+---@param onCompleted? ACTION Default nil.
+function AddressableExtension.LoadScene(key, onCompleted) end
+
+---Loads every asset that key (an address or a label) matches; callback gets each one.
+---@param key string
+---@param callback ACTION_ENGINEOBJECT
+function AddressableExtension.LoadObject(key, callback) end
+
 ---@class AndroidDevices : engine.Behaviour
 AndroidDevices = {}
 
@@ -150,6 +164,12 @@ function GameObjectExtend.StopAllCoroutines(go) end
 ---Static helpers: tweens, animations, delayed callbacks, formatting, colours, the model preview and web pictures.
 ---@class GameUtils
 GameUtils = {}
+
+---The sign of the two texts as the server checks it (the signed calls' sign).
+---@param param1 string
+---@param param2 string
+---@return string
+function GameUtils.GenSign(param1, param2) end
 
 ---Fades the alpha of the image's colour to endValue over duration seconds, then calls callback.
 ---@param target engine.Image
@@ -1818,6 +1838,7 @@ engine.TextAnchor = {
 }
 
 ---@alias ACTION fun()
+---@alias ACTION_ENGINEOBJECT fun(arg1: engine.Object)
 ---@alias ACTION_GAMEOBJECT fun(arg1: engine.GameObject)
 ---@alias ACTION_INT fun(arg1: integer)
 ---@alias ACTION_STRING fun(arg1: string)

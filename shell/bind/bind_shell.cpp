@@ -1,6 +1,7 @@
 #include "shell/bind/bind_shell.h"
 
 #include "engine/ui/bind/bind_ui.h"
+#include "shell/assets/bind/bind_assets.h"
 #include "shell/audio/bind/bind_audio.h"
 #include "shell/boot/bind/bind_boot.h"
 #include "shell/devices/bind/bind_devices.h"
@@ -16,6 +17,7 @@ void RegisterShellBindings() {
     RegisterShellDevices();
     RegisterShellAudio();
     RegisterShellNet();
+    RegisterShellAssets();
     RegisterShellDiag();
     RegisterShellInput();
     RegisterShellLevel();

@@ -12,6 +12,7 @@
 #include "engine/lua/object.h"
 #include "engine/ui/bind/bind_ui.h"
 #include "engine/ui/image.h"
+#include "shell/net/game_utils.h"
 #include "shell/ui/bind/game_utils_table.h"
 #include "shell/ui/core_utils.h"
 #include "shell/ui/game_object_extend.h"
@@ -110,6 +111,10 @@ void AddDelayedCallbacks(engine::lua::ClassBuilder<T> table) {
 
 void RegisterGameUtils() {
     GameUtilsClass()
+        .Static("GenSign", [](const std::string& param1,
+                              const std::string& param2) { return GameUtils::GenSign(param1, param2); })
+        .Params({"param1", "param2"})
+        .Doc("The sign of the two texts as the server checks it (the signed calls' sign).")
         .Static("DOFadeImage", &GameUtils::DOFadeImage, Defaults(ACTION()))
         .Params({"target", "endValue", "duration", "callback"})
         .Doc("Fades the alpha of the image's colour to endValue over duration seconds, then calls callback.")
