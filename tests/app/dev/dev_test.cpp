@@ -128,7 +128,8 @@ TEST_F(DevRunTest, AChangedFileRebootsTheScriptsToTheTitleOnTheNewCode) {
     AddToModule("title.lua", "function M.Shown() return 'new title code' end\nT_loaded = M.Shown()\n");
     ASSERT_TRUE(boot->Run([&] { return reload->reboots() == 1; }));
 
-    EXPECT_TRUE(TitleShown());
+    // The new scripts put the loading screen away once the level objects are in, as at the boot.
+    ASSERT_TRUE(boot->Run([&] { return TitleShown(); }));
     EXPECT_EQ(Below(Title(), "RewardText")->GetComponent<engine::Text>()->text(), "");
     EXPECT_EQ(engine::GameObject::Find("OldScriptsThing"), nullptr);
     ASSERT_NE(LuaScriptMgr::Instance, nullptr);
@@ -172,7 +173,7 @@ TEST_F(DevRunTest, AFileThatDoesNotCompileIsNamedWithItsLineAndTheRunningScripts
     std::ofstream(folder / "prompt.lua") << text;
     ASSERT_TRUE(boot->Run([&] { return reload->reboots() == 1; }));
     EXPECT_NE(LuaScriptMgr::Instance, nullptr);
-    EXPECT_TRUE(TitleShown());
+    EXPECT_TRUE(boot->Run([&] { return TitleShown(); }));
 }
 
 TEST_F(DevRunTest, F5RebootsByHandAndF3TogglesTheFrameTimes) {
@@ -182,7 +183,7 @@ TEST_F(DevRunTest, F5RebootsByHandAndF3TogglesTheFrameTimes) {
     boot->Frames(1);
     EXPECT_EQ(reload->reboots(), 1);
     EXPECT_TRUE(log.Contains("rebooting the scripts, as asked"));
-    EXPECT_TRUE(TitleShown());
+    EXPECT_TRUE(boot->Run([&] { return TitleShown(); }));
 
     EXPECT_FALSE(overlay.visible());
     PressKey(engine::kKeyF3);
@@ -194,12 +195,14 @@ TEST_F(DevRunTest, F5RebootsByHandAndF3TogglesTheFrameTimes) {
 }
 
 // Each frame is split into four parts that add up to it: a script that spends 3 ms of processor time
-// in every frame shows at least that much as scripts, and no frame reads longer than it took.
+// in every frame shows at least that much as scripts, and no frame reads longer than it took. The
+// script's clock is the whole process's, which the other threads' wakeups move on as well: it spins a
+// little longer than the 3 ms asked for.
 TEST_F(DevRunTest, TheOverlaysFourPartsAddUpToTheFrame) {
     Append("GameMgr.lua", R"(
 function gameUpdate(dt)
     local t0 = os.clock()
-    while os.clock() - t0 < 0.003 do end
+    while os.clock() - t0 < 0.0032 do end
 end
 )");
     ASSERT_TRUE(boot->Run([&] { return TitleShown(); }));
