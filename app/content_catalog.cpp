@@ -56,6 +56,8 @@ OpenedContent OpenContentCatalog(ContentSettings s, engine::http::HttpClient& ht
         }
     }
     co.http = &http;
+    // A recorded run and its replay take the content's results in the same frames.
+    if (session) co.settleEachPoll = std::chrono::seconds(30);
     opened.catalog = std::make_unique<engine::catalog::AssetCatalog>(co);
     return opened;
 }
