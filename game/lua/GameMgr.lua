@@ -88,6 +88,15 @@ function gameUpdate(dt)
     debugquery.Update()
 end
 
+-- What a replay compares with its recording, beside the scene's objects that the shell takes itself:
+-- the screen, the player's coins and level, and the level in play (see level.Digest).
+local screenNames = { [title] = "Title", [city] = "MainCity", [level] = "Level" }
+function gameStateDigest()
+    return { screen = screenNames[scenes.current] or (scenes.Loading() and "Loading" or "None"),
+             coins = progress.Coins(), levelReached = progress.Level(), guideDone = progress.GuideDone(),
+             level = level.Digest() }
+end
+
 function gameLateUpdate(dt) end
 function gameFixedUpdate(dt) end
 

@@ -316,4 +316,21 @@ end
 -- What the level holds now, for the debug query and the tests.
 function M.Current() return L end
 
+-- The level's state as plain data, the same in a replay of the run as in its recording: the heap's
+-- objects by id with their types and states, the slot row, the status and the clock. Nil outside a level.
+function M.Digest()
+    if not L then return nil end
+    local heap = {}
+    for id, o in pairs(L.objects) do
+        if not Core.IsNull(o.go) then
+            heap[id] = { type = o.kind, state = o.obj.State, inHeap = L.heap[id] == true }
+        end
+    end
+    local row = {}
+    for i, e in ipairs(L.row.entries) do row[i] = { id = e.id, type = e.kind, landed = e.landed } end
+    return { id = L.level.id, guide = L.guide, status = L.status, loseReason = L.loseReason,
+             timeLeft = L.timeLeft, heapCount = L.heapCount, objects = heap, row = row,
+             cleared = L.cleared }
+end
+
 return M
