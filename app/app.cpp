@@ -163,7 +163,8 @@ void App::OpenSound() {
 
 void App::OpenContent() {
     ContentSettings c;
-    c.base = !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
+    c.base =
+        !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
     c.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
                                                     : config_.String("content.builtin_dir", "");
     c.remoteLoadPath = config_.String("content.remote_load_path", "{RemoteContent.AddressableURL.URL}");

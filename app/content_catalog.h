@@ -19,9 +19,9 @@ class HttpClient;
 class RunSession;
 
 struct ContentSettings {
-    std::string base;                  // the content server's base address, ending in "/"; empty: none
-    std::string remoteLoadPath;        // the catalog's remote folder, e.g. "{RemoteContent.AddressableURL.URL}"
-    std::string publicKey;             // Base64 Ed25519 key the catalog must be signed with
+    std::string base;            // the content server's base address, ending in "/"; empty: none
+    std::string remoteLoadPath;  // the catalog's remote folder, e.g. "{RemoteContent.AddressableURL.URL}"
+    std::string publicKey;       // Base64 Ed25519 key the catalog must be signed with
     std::filesystem::path builtinDir;  // content shipped with the app, or empty
     std::filesystem::path cacheDir;    // where downloads are kept (a session keeps its own)
 };
@@ -33,4 +33,5 @@ struct OpenedContent {
 
 // A remote load path is only used with a base address. `session` (may be null) records the addresses,
 // or replaces them with the recording's.
-OpenedContent OpenContentCatalog(ContentSettings settings, engine::http::HttpClient& http, RunSession* session);
+OpenedContent OpenContentCatalog(ContentSettings settings, engine::http::HttpClient& http,
+                                 RunSession* session);

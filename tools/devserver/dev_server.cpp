@@ -581,13 +581,14 @@ struct DevServer::Impl {
             std::lock_guard lock(mu);
             auto [it, fresh] = progress.try_emplace((*fields)[0], saved);
             if (!fresh) {
-                if (saved.stamp < it->second.stamp) return Refuse(res, 409, "an older save than the one stored");
+                if (saved.stamp < it->second.stamp)
+                    return Refuse(res, 409, "an older save than the one stored");
                 it->second = saved;
             }
         }
         Json(res, 200,
-             "{\"result\":{\"level\":" + std::to_string(saved.level) + ",\"coins\":" +
-                 std::to_string(saved.coins) + "}}");
+             "{\"result\":{\"level\":" + std::to_string(saved.level) +
+                 ",\"coins\":" + std::to_string(saved.coins) + "}}");
     }
 
     void Admin(const httplib::Request& req, httplib::Response& res);

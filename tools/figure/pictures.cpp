@@ -45,7 +45,9 @@ public:
     std::vector<std::uint8_t> Png() const {
         std::vector<Rgba> out;
         out.reserve(px_.size());
-        auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        auto byte = [](float v) {
+            return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        };
         for (const Colour& c : px_) out.push_back({byte(c.r), byte(c.g), byte(c.b), byte(c.a)});
         return PngOf(w_, h_, out);
     }
@@ -91,7 +93,7 @@ float Polygon(vec2 p, const std::vector<vec2>& v) {
         const vec2 e = v[j] - v[i], w = p - v[i];
         const vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -133,14 +135,18 @@ Picture Plate(int w, int h, float radius, float lip) {
     Picture pic(w, h);
     const vec2 c(w * 0.5f, h * 0.5f);
     pic.Paint([=](vec2 p) { return RoundBox(p, c, c - vec2(1), radius); }, Colour{0.72f, 0.72f, 0.72f, 1});
-    pic.Paint([=](vec2 p) { return RoundBox(p, c - vec2(0, lip * 0.5f), c - vec2(1, 1 + lip * 0.5f), radius); },
-              [](float t) {
-                  const float v = 1.0f - 0.16f * t;
-                  return Colour{v, v, v, 1};
-              });
+    pic.Paint(
+        [=](vec2 p) { return RoundBox(p, c - vec2(0, lip * 0.5f), c - vec2(1, 1 + lip * 0.5f), radius); },
+        [](float t) {
+            const float v = 1.0f - 0.16f * t;
+            return Colour{v, v, v, 1};
+        });
     // A soft shine over the upper half.
-    pic.Paint([=](vec2 p) { return RoundBox(p, vec2(c.x, h * 0.3f), vec2(c.x - radius * 0.6f, h * 0.14f), h * 0.12f); },
-              Colour{1, 1, 1, 0.28f});
+    pic.Paint(
+        [=](vec2 p) {
+            return RoundBox(p, vec2(c.x, h * 0.3f), vec2(c.x - radius * 0.6f, h * 0.14f), h * 0.12f);
+        },
+        Colour{1, 1, 1, 0.28f});
     return pic;
 }
 
@@ -149,10 +155,11 @@ Picture Panel(int w, int h) {
     Picture pic(w, h);
     const vec2 c(w * 0.5f, h * 0.5f);
     pic.Paint([=](vec2 p) { return RoundBox(p, c, c - vec2(1), 34); }, Colour{0.78f, 0.78f, 0.8f, 1});
-    pic.Paint([=](vec2 p) { return RoundBox(p, c, c - vec2(9), 27); }, [](float t) {
-        const float v = 1.0f - 0.06f * t;
-        return Colour{v, v, v, 1};
-    });
+    pic.Paint([=](vec2 p) { return RoundBox(p, c, c - vec2(9), 27); },
+              [](float t) {
+                  const float v = 1.0f - 0.06f * t;
+                  return Colour{v, v, v, 1};
+              });
     return pic;
 }
 
@@ -246,8 +253,11 @@ Picture Lock() {
         },
         kWhite);
     // The keyhole, cut out by painting it dark.
-    pic.Paint([](vec2 p) { return std::min(Circle(p, {64, 76}, 8), Segment(p, {64, 76}, {64, 96}, 4)); },
-              Colour{0.25f, 0.25f, 0.3f, 1});
+    pic.Paint(
+        [](vec2 p) {
+            return std::min(Circle(p, {64, 76}, 8), Segment(p, {64, 76}, {64, 96}, 4));
+        },
+        Colour{0.25f, 0.25f, 0.3f, 1});
     return pic;
 }
 
@@ -262,7 +272,9 @@ Picture Pointer() {
 }
 
 Picture Back() {
-    return WhiteIcon([](vec2 p) { return std::min(Segment(p, {80, 22}, {38, 64}, 11), Segment(p, {38, 64}, {80, 106}, 11)); });
+    return WhiteIcon([](vec2 p) {
+        return std::min(Segment(p, {80, 22}, {38, 64}, 11), Segment(p, {38, 64}, {80, 106}, 11));
+    });
 }
 
 Picture Play() {

@@ -19,7 +19,9 @@ constexpr float kTau = 6.2831853f;
 class Track {
 public:
     Track(int rate, float seconds, bool loops = false)
-        : rate_(rate), loops_(loops), samples_(static_cast<std::size_t>(seconds * static_cast<float>(rate))) {}
+        : rate_(rate),
+          loops_(loops),
+          samples_(static_cast<std::size_t>(seconds * static_cast<float>(rate))) {}
 
     int rate() const { return rate_; }
 
@@ -69,7 +71,8 @@ public:
         tag("data");
         put32(bytes);
         for (float s : samples_)
-            put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s * gain, -1.0f, 1.0f) * 32767))));
+            put16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(std::lround(std::clamp(s * gain, -1.0f, 1.0f) * 32767))));
         return out;
     }
 
@@ -90,7 +93,9 @@ float Envelope(float t, float attack, float decay) {
 
 std::function<float(float)> Bell(float hz, float decay) {
     return [=](float t) {
-        return Envelope(t, 0.003f, decay) * (std::sin(kTau * hz * t) + 0.35f * std::sin(kTau * hz * 2.76f * t) * std::exp(-t / (decay * 0.4f)));
+        return Envelope(t, 0.003f, decay) *
+               (std::sin(kTau * hz * t) +
+                0.35f * std::sin(kTau * hz * 2.76f * t) * std::exp(-t / (decay * 0.4f)));
     };
 }
 
@@ -134,7 +139,9 @@ std::vector<std::uint8_t> PickSound() {
 std::vector<std::uint8_t> ClearSound() {
     Track t(22050, 0.6f);
     const int notes[] = {19, 22, 27};  // E6, G6, C7
-    for (int i = 0; i < 3; ++i) t.Add(0.07f * static_cast<float>(i), 0.6f - 0.07f * static_cast<float>(i), Bell(Note(notes[i]), 0.16f));
+    for (int i = 0; i < 3; ++i)
+        t.Add(0.07f * static_cast<float>(i), 0.6f - 0.07f * static_cast<float>(i),
+              Bell(Note(notes[i]), 0.16f));
     return t.Wav(0.6f);
 }
 
@@ -159,7 +166,7 @@ std::vector<std::uint8_t> LevelMusic() {
     const int rate = 16000;
     const float beat = 0.6f;
     Track t(rate, 8 * beat, true);
-    const int bass[] = {-24, -28, -21, -26};                                // A2, F2, C3, G2
+    const int bass[] = {-24, -28, -21, -26};                                   // A2, F2, C3, G2
     const int chords[4][3] = {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}};  // Am, F, C, G around A4
     std::uint32_t seed = 7;
     for (int bar = 0; bar < 4; ++bar) {
@@ -185,7 +192,7 @@ struct Entry {
 };
 
 constexpr Entry kEntries[] = {
-    {"pick.wav", PickSound}, {"clear.wav", ClearSound},  {"win.wav", WinSound},
+    {"pick.wav", PickSound}, {"clear.wav", ClearSound},     {"win.wav", WinSound},
     {"lose.wav", LoseSound}, {"level_bgm.wav", LevelMusic},
 };
 

@@ -13,7 +13,8 @@ void RegisterShellAssets() {
     if (engine::reflect::Registry::Global().Has<AddressableExtension>()) return;
     engine::lua::Class<AddressableExtension>("AddressableExtension")
         .Doc(
-            "The scripts' way into the asset catalog: foreground loads are counted on Launcher.Instance.addressTask, "
+            "The scripts' way into the asset catalog: foreground loads are counted on "
+            "Launcher.Instance.addressTask, "
             "and background preloads wait while any runs.")
         .Static(
             "LoadScene",

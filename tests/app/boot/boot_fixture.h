@@ -85,8 +85,7 @@ struct Boot {
     std::vector<float> bar;  // the loading bar after each frame, as it changed
     std::unique_ptr<engine::catalog::AssetCatalog> catalog;  // with gameContent
 
-    explicit Boot(const std::string& listing, const std::string& testBase = "", BootOptions options = {})
-    {
+    explicit Boot(const std::string& listing, const std::string& testBase = "", BootOptions options = {}) {
         e.time().fixedDeltaTime = 0.02f;
         if (options.gameContent) {
             content = std::make_unique<testing_game::GameContent>();

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -335,10 +335,13 @@ TEST_F(ReplayTest, TheDemoGameRecordedAgainstTheServerReplaysWithoutItToTheSameS
     }
     EXPECT_NE(rewardSeen.find("Reward: 100 coins"), std::string::npos) << rewardSeen;
     // The digest takes the level as the game holds it: its heap by id, type and state, and the row.
-    for (const char* part : {R"(gameStateDigest()["level"]["id"] = 1)", R"(gameStateDigest()["screen"] = "Level")",
-                             R"(gameStateDigest()["guideDone"] = true)", R"(["objects"][1]["state"] = )",
-                             R"(["row"] = {)", R"(gameStateDigest()["coins"] = )"})
-        EXPECT_NE(stateText.find(part), std::string::npos) << part << "\n" << stateText.substr(stateText.find("gameStateDigest"));
+    for (const char* part :
+         {R"(gameStateDigest()["level"]["id"] = 1)", R"(gameStateDigest()["screen"] = "Level")",
+          R"(gameStateDigest()["guideDone"] = true)", R"(["objects"][1]["state"] = )", R"(["row"] = {)",
+          R"(gameStateDigest()["coins"] = )"})
+        EXPECT_NE(stateText.find(part), std::string::npos)
+            << part << "\n"
+            << stateText.substr(stateText.find("gameStateDigest"));
     const run_tape::Tape t = run_tape::Tape::Read(tape);
     ASSERT_TRUE(t.digest);
     EXPECT_EQ(*t.digest, recorded.digest);

@@ -25,7 +25,8 @@ TEST(GeneratedContent, PicturesAreShapesOnATransparentGround) {
             clear += px[4 * i + 3] == 0;
         }
         auto alpha = [&](int x, int y) { return px[4 * (y * w + x) + 3]; };
-        EXPECT_EQ(std::min(alpha(0, 0), alpha(w - 1, h - 1)), 0) << "a corner of the rounded shape is painted";
+        EXPECT_EQ(std::min(alpha(0, 0), alpha(w - 1, h - 1)), 0)
+            << "a corner of the rounded shape is painted";
         EXPECT_GT(opaque, w * h / 10);
         EXPECT_GT(clear, 0);
         stbi_image_free(px);
@@ -37,7 +38,10 @@ TEST(GeneratedContent, SoundsAreMonoClipsOfTheirLength) {
         const char* name;
         float seconds;
     };
-    const Case cases[] = {{"pick.wav", 0.1f}, {"clear.wav", 0.6f}, {"win.wav", 1.6f}, {"lose.wav", 1.1f},
+    const Case cases[] = {{"pick.wav", 0.1f},
+                          {"clear.wav", 0.6f},
+                          {"win.wav", 1.6f},
+                          {"lose.wav", 1.1f},
                           {"level_bgm.wav", 4.8f}};
     EXPECT_EQ(demo::SoundNames().size(), std::size(cases));
     for (const Case& c : cases) {
