@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <lua.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -194,18 +196,24 @@ TEST_F(DevRunTest, F5RebootsByHandAndF3TogglesTheFrameTimes) {
     EXPECT_FALSE(overlay.visible());
 }
 
-// Each frame is split into four parts that add up to it: a script that spends 3 ms of processor time
-// in every frame shows at least that much as scripts, and no frame reads longer than it took. The
-// script's clock is the whole process's, which the other threads' wakeups move on as well: it spins a
-// little longer than the 3 ms asked for.
+// Each frame is split into four parts that add up to it: a script that spends 3 ms in every frame shows
+// at least that much as scripts, and no frame reads longer than it took. It spins on the steady clock
+// the frame is timed with (a function of the test's own): the scripts' os.clock is the whole process's
+// processor time, which the content's and the servers' threads move on as well.
 TEST_F(DevRunTest, TheOverlaysFourPartsAddUpToTheFrame) {
     Append("GameMgr.lua", R"(
 function gameUpdate(dt)
-    local t0 = os.clock()
-    while os.clock() - t0 < 0.0032 do end
+    if T_spin then T_spin(0.003) end
 end
 )");
     ASSERT_TRUE(boot->Run([&] { return TitleShown(); }));
+    lua_register(LuaScriptMgr::Instance->Env().state(), "T_spin", [](lua_State* L) {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(luaL_checknumber(L, 1));
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        return 0;
+    });
     overlay.SetVisible(true);
     double longest = 0;
     for (int i = 0; i < 12; ++i) {
