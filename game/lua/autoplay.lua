@@ -10,6 +10,7 @@ local M = {}
 
 M.actEvery = 0.3       -- seconds of game time between two actions
 M.townStay = 2         -- seconds in the town before the next level
+M.firstShuffle = 3     -- seconds into a level before its first shuffle
 M.shuffleEvery = 15    -- seconds of a level between two shuffles
 M.reportEvery = 60     -- seconds of play between two lines of figures
 M.advertWait = 10      -- seconds an advert may take before the level is given up
@@ -43,7 +44,7 @@ end
 local function press(name) return run({ press = name }).ok end
 
 local function newLevel(id, now, spread)
-    return { id = id, spread = spread, continued = false, lost = false, nextShuffle = now + M.shuffleEvery }
+    return { id = id, spread = spread, continued = false, lost = false, nextShuffle = now + M.firstShuffle }
 end
 
 local function inTown(now)
@@ -51,13 +52,14 @@ local function inTown(now)
     if not inTownSince then inTownSince = now end
     if now - inTownSince < M.townStay then return end
     inTownSince = nil
-    local open = parts.progress.Level()
-    if nextLevel > open then nextLevel = 1 end
-    if run({ level = nextLevel }).ok then
-        figures.started = figures.started + 1
-        current = newLevel(nextLevel, now, figures.started % 3 == 0)
-        nextLevel = nextLevel + 1
+    -- The level reached is one past the last once all are won: every level that exists is played in turn.
+    if nextLevel > parts.progress.Level() or not run({ level = nextLevel }).ok then
+        nextLevel = 1
+        return
     end
+    figures.started = figures.started + 1
+    current = newLevel(nextLevel, now, figures.started % 3 == 0)
+    nextLevel = nextLevel + 1
 end
 
 local function inLevel(now, level)
@@ -104,16 +106,16 @@ end
 function M.Update()
     if not endAt then return end
     local now = engine.Time.unscaledTime
-    if now >= nextReport then
-        nextReport = nextReport + M.reportEvery
-        report(now)
-    end
     if now >= endAt then
         report(now)
         XDebug.LogInfo("GameMgr: autoplay done")
         endAt = nil
         engine.Application.Quit()
         return
+    end
+    if now >= nextReport then
+        nextReport = nextReport + M.reportEvery
+        report(now)
     end
     if now < nextAct or parts.scenes.Loading() or Launcher.Instance.LoadingCanvas.activeSelf then return end
     nextAct = now + M.actEvery

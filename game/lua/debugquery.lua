@@ -161,7 +161,7 @@ local function state()
     if L then
         s.level = { id = L.level.id, guide = L.guide == true, status = L.status, heap = L.heapCount,
                     slots = L.level.slots, timeLeft = L.level.time > 0 and L.timeLeft or rapidjson.null,
-                    loseReason = L.loseReason or rapidjson.null }
+                    loseReason = L.loseReason or rapidjson.null, clearing = L.clearing }
     end
     return s
 end
