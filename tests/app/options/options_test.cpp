@@ -48,11 +48,10 @@ TEST(AppOptions, AHeadlessRunStopsByItselfUnlessItTakesAScreenshotOrIsToldWhen) 
     }
 
     AppOptions o;
-    ASSERT_EQ(
-        Parse({"--host", "jvm", "--scripts", "game/lua", "--touch", "--fps", "30", "--quit-on-takeover",
-                "--fixed-step"},
-               o),
-        std::nullopt);
+    ASSERT_EQ(Parse({"--host", "jvm", "--scripts", "game/lua", "--touch", "--fps", "30", "--quit-on-takeover",
+                     "--fixed-step"},
+                    o),
+              std::nullopt);
     EXPECT_EQ(o.host, "jvm");
     EXPECT_EQ(o.scripts, "game/lua");
     EXPECT_TRUE(o.touch);
