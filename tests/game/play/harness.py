@@ -48,7 +48,8 @@ def skip_unless_installed(tools, test):
 
 
 class Game:
-    """One run of scripts/run.sh with its own data folder, content folder and output file under `work`."""
+    """One run of scripts/run.sh with its own data folder, content folder and output file under `work`;
+    `env`, when given, is the whole environment of the run."""
 
     def __init__(self, source, build, work, args, env=None, requests=None):
         self.work = pathlib.Path(work)
@@ -57,8 +58,7 @@ class Game:
         if requests is not None:  # read by the game from its first frames on
             (self.data / "debug_query.json").write_text(json.dumps(requests))
         self.output = self.work / "out.txt"
-        environment = dict(os.environ)
-        environment.update(env or {})
+        environment = dict(os.environ if env is None else env)  # `env`: the whole environment of the run
         environment["VOK_BUILD_DIR"] = str(build)
         environment["VOK_CONTENT_DIR"] = str(self.work / "content")
         self._out = open(self.output, "w")

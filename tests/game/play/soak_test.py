@@ -7,6 +7,7 @@ after the first two minutes of play it may grow by at most GROWTH_LIMIT_MB.
 
 usage: soak_test.py SOURCE_DIR BUILD_DIR"""
 
+import os
 import pathlib
 import re
 import shutil
@@ -90,7 +91,7 @@ def main():
     # machine without a GPU, and the soak is about the game's memory, not its pixels.
     args = ["--headless", "--fixed-step", "--fps", str(FPS), "--frames", str(frames), "--window", "216x468"]
     game = Game(source, build, work, args,
-                env={"SDL_VIDEODRIVER": "offscreen", "EGL_PLATFORM": "surfaceless", "LP_NUM_THREADS": "2"},
+                env=dict(os.environ, SDL_VIDEODRIVER="offscreen", EGL_PLATFORM="surfaceless", LP_NUM_THREADS="2"),
                 requests=[{"autoplay": GAME_SECONDS}])
     try:
         started = time.monotonic()
