@@ -267,6 +267,10 @@ RunSummary App::Run(const ProcessStart& started) {
     loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
     RunSummary summary;
     if (session_) session_->Loop(loop);
+    if (options_.fixedStep && !loop.frameTime) {  // a replay keeps its recorded times
+        const float step = static_cast<float>(1.0 / options_.fps);
+        loop.frameTime = [step]() -> std::optional<float> { return step; };
+    }
     loop.stopBefore = [&] {
         // The script host is made by the boot's first frame; from then on a signal can stop its scripts.
         quit_signals::SetScripts(LuaScriptMgr::Instance ? &LuaScriptMgr::Instance->Env() : nullptr);

@@ -15,6 +15,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                    "stop after this many frames (0: until closed; headless default 600)");
     cli.add_flag("--headless", o.headless, "no window (SDL's offscreen driver)");
     cli.add_option("--fps", o.fps, "target frame rate")->check(CLI::Range(1.0, 1000.0));
+    cli.add_flag("--fixed-step", o.fixedStep,
+                 "every frame advances the game by 1/fps seconds and the next starts as soon as it has "
+                 "ended: minutes of play in seconds (a soak, a measurement)");
     cli.add_option("--host", o.host,
                    "the host app: fake (simulated, the default) or jvm (the desktop test host)")
         ->check(CLI::IsMember({"fake", "jvm"}));

@@ -26,6 +26,7 @@ struct AppOptions {
     bool headless = false;
     bool touch = false;
     bool quitOnTakeover = false;
+    bool fixedStep = false;  // every frame 1/fps of game time, each right after the last
     double fps = 60;
 
     // The random seed of the engine and the scripts; empty: a new one each run.

@@ -7,7 +7,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${VOK_BUILD_DIR:-$here/build/release}"
 [[ -n "${VOK_BUILD_DIR:-}" ]] || "$here/scripts/build.sh" release vok vok-devserver vok-pack vok_host_jar
 
-content="$build/content"
+# VOK_CONTENT_DIR: where the content is packed (default: the build tree's), for runs side by side.
+content="${VOK_CONTENT_DIR:-$build/content}"
 # The content server's folder is <env>/<app version>: "1.0" is the simulated host's version, "1.0.0"
 # the one the desktop test host lists (game/host/device_info.json).
 for version in 1.0 1.0.0; do

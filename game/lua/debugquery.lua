@@ -4,6 +4,8 @@
 -- of play. Outside production, requests also arrive through a file of the data folder or a host event,
 -- and may ask for a press, a pick or a wait as well. docs/game.md describes the requests and answers.
 local rapidjson = require("rapidjson")
+local adverts = require("adverts")
+local autoplay = require("autoplay")
 
 local M = {}
 
@@ -153,11 +155,13 @@ local function state()
         scene = sceneName(), coins = parts.progress.Coins(), levelReached = parts.progress.Level(),
         guideDone = parts.progress.GuideDone(), screen = { width = engine.Screen.width, height = engine.Screen.height },
         listOpen = parts.scenes.current == parts.city and parts.city.ListOpen() or false,
+        loading = Launcher.Instance.LoadingCanvas.activeSelf,
+        advert = adverts.Pending() or rapidjson.null,
     }
     if L then
         s.level = { id = L.level.id, guide = L.guide == true, status = L.status, heap = L.heapCount,
                     slots = L.level.slots, timeLeft = L.level.time > 0 and L.timeLeft or rapidjson.null,
-                    loseReason = L.loseReason or rapidjson.null }
+                    loseReason = L.loseReason or rapidjson.null, clearing = L.clearing }
     end
     return s
 end
@@ -215,8 +219,10 @@ local function run(request)
     end
     if request.press then
         local b = findButton(request.press)
-        if b and b.interactable then b:Press() end
-        return { ok = b ~= nil and b.interactable }
+        -- Read before the press: a button's click may make it uninteractable (the continue, the shuffle).
+        local ok = b ~= nil and b.interactable
+        if ok then b:Press() end
+        return { ok = ok }
     end
     if request.pick then
         local L = parts.level.Current()
@@ -230,6 +236,10 @@ local function run(request)
     end
     if request.town then
         return { ok = parts.town() }
+    end
+    if request.autoplay then
+        autoplay.Start(parts, run, request.autoplay)
+        return { ok = true }
     end
     if request.building then
         if parts.scenes.current ~= parts.city then return { ok = false } end
@@ -283,6 +293,7 @@ end
 function M.Update()
     if not enabled then return end
     poll()
+    autoplay.Update()
     if #queue == 0 or engine.Time.unscaledTime < waitUntil then return end
     local request = table.remove(queue, 1)
     local ok, result = pcall(run, request)

@@ -48,14 +48,16 @@ TEST(AppOptions, AHeadlessRunStopsByItselfUnlessItTakesAScreenshotOrIsToldWhen) 
     }
 
     AppOptions o;
-    ASSERT_EQ(
-        Parse({"--host", "jvm", "--scripts", "game/lua", "--touch", "--fps", "30", "--quit-on-takeover"}, o),
-        std::nullopt);
+    ASSERT_EQ(Parse({"--host", "jvm", "--scripts", "game/lua", "--touch", "--fps", "30", "--quit-on-takeover",
+                     "--fixed-step"},
+                    o),
+              std::nullopt);
     EXPECT_EQ(o.host, "jvm");
     EXPECT_EQ(o.scripts, "game/lua");
     EXPECT_TRUE(o.touch);
     EXPECT_DOUBLE_EQ(o.fps, 30);
     EXPECT_TRUE(o.quitOnTakeover);
+    EXPECT_TRUE(o.fixedStep);
 
     AppOptions tests;  // the script tests run headless whatever else is asked
     ASSERT_EQ(Parse({"--test", "tests/lua", "--test-filter", "level"}, tests), std::nullopt);

@@ -48,3 +48,24 @@ function test_requests_through_the_data_folder_are_run_and_answered()
     test.equal(#answer.slots, 1)
     test.equal(answer.slots[1].id, L.row.entries[1].id)
 end
+
+function test_a_press_answers_whether_it_was_made_even_when_the_click_disables_the_button()
+    fixture.freshStore()
+    setup()
+    fixture.play(fixture.def({ "Ball", 3, "Box", 3, "Can", 3 }))
+    local dir = engine.Application.persistentDataPath .. "/"
+    local function press(id)
+        os.remove(dir .. debugquery.answerFile)
+        debugquery.Request({ id = id, press = "Button_shuffle" })
+        local answer
+        test.waitUntil(function()
+            debugquery.Update()
+            answer = json.load(dir .. debugquery.answerFile)
+            return answer and answer.id == id
+        end, 5, "the answer to press " .. id)
+        return answer.ok
+    end
+    test.isTrue(press(1), "the shuffle was pressed")
+    -- The shuffle waits for the heap to settle before it takes another press.
+    test.isFalse(press(2), "a press on a button that takes none")
+end
