@@ -67,6 +67,15 @@ bool Loadable(const TypeRef& t, bool inList = false) {
             return true;
         case TypeKind::List:
             return !inList && Loadable(*t.element, true);
+        case TypeKind::Record: {
+            // A record's fields are plain values, references or assets: no list inside a record.
+            const reflect::RecordInfo* r = reflect::Registry::Global().FindRecord(t.type);
+            if (!r) return false;
+            for (const auto& f : r->fields)
+                if (f.type->kind == TypeKind::List || f.type->kind == TypeKind::Record || !Loadable(*f.type, true))
+                    return false;
+            return true;
+        }
         default:
             return false;
     }
@@ -169,6 +178,22 @@ reflect::Value Vector(const json::Value& j, std::size_t n) {
     return Vector4((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
 }
 
+// {"field": value, ...}: the fields it names, the others at the record's defaults.
+reflect::Value Record(const json::Value& j, const TypeRef& type, Context& ctx) {
+    const reflect::RecordInfo* r = reflect::Registry::Global().FindRecord(type.type);
+    if (!r) throw Problem{"unsupported field"};
+    if (!j.IsObject()) throw Problem{"expected an object of the fields of " + r->name};
+    reflect::Value value = r->make();
+    auto& fields = std::get<reflect::ValueList>(value);
+    for (auto& [key, v] : j.members()) {
+        std::size_t i = 0;
+        while (i < r->fields.size() && r->fields[i].name != key) ++i;
+        if (i == r->fields.size()) throw Problem{r->name + " has no field " + Quoted(key)};
+        fields[i] = Convert(v, *r->fields[i].type, ctx);
+    }
+    return value;
+}
+
 reflect::Value Convert(const json::Value& j, const TypeRef& type, Context& ctx) {
     switch (type.kind) {
         case TypeKind::Bool:
@@ -214,6 +239,8 @@ reflect::Value Convert(const json::Value& j, const TypeRef& type, Context& ctx) 
             for (auto& item : j.elements()) out.push_back(Convert(item, *type.element, ctx));
             return out;
         }
+        case TypeKind::Record:
+            return Record(j, type, ctx);
         default:
             break;
     }

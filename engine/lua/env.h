@@ -12,6 +12,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/lua/error.h"
+#include "engine/reflect/any.h"
 
 struct lua_State;
 
@@ -96,7 +97,7 @@ private:
     X(void())                                                                                      \
     X(void(float)) X(void(bool)) X(void(int)) X(void(engine::Vector3)) X(void(const std::string&)) \
         X(void(engine::GameObject*)) X(void(engine::GameObject*, engine::GameObject*))             \
-            X(void(const std::string&, float)) X(void(engine::Object*))
+            X(void(const std::string&, float)) X(void(engine::Object*)) X(void(const engine::reflect::Any&))
 #define VOK_LUA_EXTERN_FUNCTION(Sig) \
     extern template std::function<Sig> Env::GetFunction<Sig>(const std::string&);
 VOK_LUA_ENV_FUNCTIONS(VOK_LUA_EXTERN_FUNCTION)

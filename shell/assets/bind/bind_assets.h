@@ -1,0 +1,4 @@
+// Registers AddressableExtension and RemoteContent.AddressableURL for scripts (and their operation handle).
+#pragma once
+
+void RegisterShellAssets();
