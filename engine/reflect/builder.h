@@ -314,8 +314,12 @@ public:
 
     // Every member in the class's script tables the first time a script touches it, for the classes
     // scripts use every frame; other classes resolve each member by name on its first use.
+    // A class of static members that is prebuilt can still be called to make an instance, which holds
+    // nothing a script could reach; other such classes refuse `Class()`.
     ClassBuilder& PrebuiltMembers() {
         type_->prebuilt = true;
+        if constexpr (!std::is_base_of_v<Object, T> && !std::is_polymorphic_v<T>)
+            type_->plainInstances = std::is_default_constructible_v<T>;
         return *this;
     }
 

@@ -180,9 +180,6 @@ ClassBuilder<T, Backend> Registry::Class(std::string path) {
     } else if constexpr (std::is_polymorphic_v<T>) {
         t->isInterface = true;
         t->cast = [](Object* o) -> Object* { return o && dynamic_cast<T*>(o) ? o : nullptr; };
-    } else {
-        // A class of static members: an instance holds nothing a script could reach.
-        t->plainInstances = std::is_default_constructible_v<T>;
     }
     return ClassBuilder<T, Backend>(Add(std::move(t)));
 }

@@ -94,7 +94,7 @@ struct TypeInfo {
     // other class has its members resolved by name, from this registration, the first time a script
     // uses each name.
     bool prebuilt = false;
-    // No engine object, but default constructible: `Class()` gives a script-owned instance of it.
+    // No engine object, but default constructible and prebuilt: `Class()` gives a script-owned instance.
     bool plainInstances = false;
     std::vector<const TypeInfo*> interfaces;  // that this class implements
     std::vector<Overload> constructors;

@@ -13,9 +13,6 @@ void XDebug::LogTrace(std::string_view s) {
 void XDebug::LogInfo(std::string_view s) {
     engine::log::Info(s);
 }
-void XDebug::LogInfoFormat(std::string_view format, const std::vector<std::string>& args) {
-    engine::log::Info(Format(format, args));
-}
 void XDebug::LogInfoFormat(std::string_view format, const std::vector<engine::reflect::Any>& args) {
     std::vector<std::string> texts;
     texts.reserve(args.size());

@@ -22,10 +22,8 @@ public:
 
     static void LogTrace(std::string_view logStr);
     static void LogInfo(std::string_view logStr);
-    // `format` with {0}, {1}, ... replaced by the matching element of `args`. A placeholder without a
-    // matching element, or one that is not a number in braces, stays as written.
-    static void LogInfoFormat(std::string_view format, const std::vector<std::string>& args);
-    // The same with values of any kind, each written as Text writes it.
+    // `format` with {0}, {1}, ... replaced by the matching element of `args`, each written as Text writes
+    // it. A placeholder without a matching element, or one that is not a number in braces, stays as written.
     static void LogInfoFormat(std::string_view format, const std::vector<engine::reflect::Any>& args);
     static void LogDebugException(std::string_view logStr);
     static void LogWarning(std::string_view logStr);
