@@ -10,12 +10,16 @@
 #include <system_error>
 
 #include "app/boot_watch.h"
+#include "app/dev_tools.h"
 #include "app/main_loop.h"
 #include "app/quit_signals.h"
+#include "app/run_session.h"
+#include "app/script_reload.h"
 #include "engine/anim/anim_assets.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/media_types.h"
+#include "engine/console/frame_time_overlay.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -99,13 +103,15 @@ std::string Trim(std::string s) {
 
 }  // namespace
 
-App::App(const AppOptions& options)
+App::App(const AppOptions& options, RunSession* session)
     : options_(options),
       driver_(DriverOf(options)),
+      session_(session),
       data_(OpenDataFolder(options)),
       config_(LoadConfig(options)),
       hostMode_(ParseHostMode(!options.host.empty() ? options.host : config_.String("host.mode", "fake"))) {
     timeline_.Add("engine, physics world, HTTP client", coreStart_, coreEnd_);
+    if (session_) session_->Start(data_, core_.engine(), core_.http());
     timeline_.Add("data folder and configuration", coreEnd_, BootTimeline::Clock::now());
     timeline_.Time("settings store and font", [this] { OpenSettings(); });
     timeline_.Time("window and GL", [this] { OpenWindow(); });
@@ -113,6 +119,7 @@ App::App(const AppOptions& options)
     timeline_.Time("catalog", [this] { OpenContent(); });
     timeline_.Time("host", [this] { StartHost(); });
     timeline_.Time("start scene", [this] { Boot(); });
+    OpenDevTools();
 }
 
 App::~App() {
@@ -120,6 +127,8 @@ App::~App() {
     core_.Shutdown();
     // The engine outlives what follows; it must not step a subsystem that is gone.
     engine::Engine& e = core_.engine();
+    if (devTools_) e.RemoveSubsystem(devTools_.get());
+    if (frameTimes_) e.RemoveSubsystem(frameTimes_.get());
     if (prefs_) {
         e.RemoveSubsystem(prefs_.get());
         if (!prefs_->Flush()) engine::log::Warning("some settings could not be written to the settings file");
@@ -147,8 +156,10 @@ void App::OpenWindow() {
     render_ = std::make_unique<engine::RenderSystem>(*window_);
     core_.engine().AddSubsystem(render_.get());
     ui_ = std::make_unique<engine::UISystem>(*render_);
-    input_ = std::make_unique<engine::Input>(engine::MakeWindowInputSource(
-        *window_, options_.touch ? engine::PointerMode::TouchFromMouse : engine::PointerMode::Mouse));
+    auto source = engine::MakeWindowInputSource(
+        *window_, options_.touch ? engine::PointerMode::TouchFromMouse : engine::PointerMode::Mouse);
+    if (session_) source = session_->Input(*window_, std::move(source));
+    input_ = std::make_unique<engine::Input>(std::move(source));
     core_.engine().AddSubsystem(input_.get());
     Script::EscapeKeyDown = [] { return engine::Input::GetKeyDown(27); };
 }
@@ -174,7 +185,6 @@ void App::OpenContent() {
     RemoteContent::AddressableURL::RegisterProperty();
     std::string contentBase =
         !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
-    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
     engine::catalog::CatalogOptions co;
     co.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
                                                      : config_.String("content.builtin_dir", "");
@@ -184,7 +194,9 @@ void App::OpenContent() {
                                                              "{RemoteContent.AddressableURL.URL}");
     co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
                                                     : config_.String("content.catalog_public_key", "");
-    co.cacheDir = data_ / "content-cache";
+    if (session_) session_->Content(contentBase, co.remoteLoadPath, co.publicKey);
+    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
+    co.cacheDir = session_ ? session_->ContentCache() : data_ / "content-cache";
     // Remote content is downloaded into the cache. Without a folder that takes files no download
     // could be kept, and the boot says so rather than wait for content that cannot arrive.
     if (!co.remoteLoadPath.empty()) {
@@ -212,18 +224,24 @@ void App::Boot() {
     StartSceneOptions scene;
     scene.listDevicesInfo = config_.String("devices.fake.device_info", "{\"gameVoice\":\"true\"}");
     scene.accessKey = config_.String("devices.fake.access_key", "");
+    const NetSettings defaults;
+    std::string testServer = !options_.server.empty()
+                                 ? options_.server
+                                 : config_.String("net.test_base_url", defaults.testBaseUrl);
+    std::string productionServer = config_.String("net.production_base_url", defaults.productionBaseUrl);
+    if (session_) session_->Boot(testServer, productionServer, scene.listDevicesInfo);
     BootSettings& s = core_.BuildBoot(scene).settings;
     s.hostMode = hostMode_;
     s.fake.presetAccessKey = scene.accessKey;
     s.fake.advertCode = config_.String("devices.fake.advert_code", s.fake.advertCode);
-    s.net.testBaseUrl =
-        !options_.server.empty() ? options_.server : config_.String("net.test_base_url", s.net.testBaseUrl);
-    s.net.productionBaseUrl = config_.String("net.production_base_url", s.net.productionBaseUrl);
+    s.net.testBaseUrl = testServer;
+    s.net.productionBaseUrl = productionServer;
     s.net.serverPublicKey = config_.String("net.server_public_key", s.net.serverPublicKey);
     s.net.requestTimeoutSeconds = config_.Number("net.request_timeout_seconds", s.net.requestTimeoutSeconds);
     s.net.connectTimeoutSeconds = config_.Number("net.connect_timeout_seconds", s.net.connectTimeoutSeconds);
     s.dataPath = data_.string();
     s.startupFailure = startupFailure_;
+    if (session_) s.scriptSeed = session_->seed();
     if (!options_.scripts.empty()) {
         std::string folder = options_.scripts;
         s.scriptSource = [folder](const std::string&, std::function<void()> done) {
@@ -232,6 +250,21 @@ void App::Boot() {
             return std::static_pointer_cast<ITextFileCache>(source);
         };
     }
+}
+
+void App::OpenDevTools() {
+    frameTimes_ = std::make_unique<engine::FrameTimeOverlay>();
+    core_.engine().AddSubsystem(frameTimes_.get());
+    if (!options_.scripts.empty()) {
+        ScriptReload::Options o;
+        o.folder = options_.scripts;
+        // The environment a signal would interrupt is about to close.
+        o.beforeReboot = [] { quit_signals::SetScripts(nullptr); };
+        reload_ = std::make_unique<ScriptReload>(std::move(o));
+    }
+    devTools_ = std::make_unique<DevTools>(core_.engine(), frameTimes_.get(), reload_.get(),
+                                           [this] { return core_.boot(); });
+    core_.engine().AddSubsystem(devTools_.get());
 }
 
 RunSummary App::Run(const ProcessStart& started) {
@@ -266,6 +299,7 @@ RunSummary App::Run(const ProcessStart& started) {
     const auto sprintEnd = std::chrono::steady_clock::now() + kBootSprintLimit;
     loop.unpacedWhile = [&] { return watch.Loading() && std::chrono::steady_clock::now() < sprintEnd; };
     RunSummary summary;
+    if (session_) session_->Loop(loop);
     loop.stopBefore = [&] {
         // The script host is made by the boot's first frame; from then on a signal can stop its scripts.
         quit_signals::SetScripts(LuaScriptMgr::Instance ? &LuaScriptMgr::Instance->Env() : nullptr);
@@ -278,6 +312,7 @@ RunSummary App::Run(const ProcessStart& started) {
     summary.frames = RunMainLoop(e, loop);
     // An interrupt that found no script running must not stop the quit moment's instead.
     if (LuaScriptMgr::Instance) LuaScriptMgr::Instance->Env().ClearInterrupt();
+    if (session_) session_->End(e, summary);  // the state of the last frame, before the quit moment
     e.Quit();
 
     summary.host = HostModeName(hostMode_);

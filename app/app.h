@@ -41,17 +41,22 @@ class RenderSystem;
 class UISystem;
 class Input;
 class AudioDevice;
+class FrameTimeOverlay;
 class Prefs;
 namespace catalog {
 class AssetCatalog;
 }
 }  // namespace engine
+class DevTools;
+class RunSession;
+class ScriptReload;
 
 class App {
 public:
     // Opens everything `options` asks for, the configuration file it names included. Throws
     // std::runtime_error with a message for the user when an option or the configuration is unusable.
-    explicit App(const AppOptions& options);
+    // `session`, when given, records or replays the run (app/run_session.h); it outlives the App.
+    explicit App(const AppOptions& options, RunSession* session = nullptr);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -77,9 +82,12 @@ private:
     void OpenContent();
     void StartHost();
     void Boot();
+    // F3's frame-time overlay, and the scripts' reboot of a --scripts run (app/dev_tools.h).
+    void OpenDevTools();
 
     AppOptions options_;
     engine::DriverPreload driver_;  // first: it loads while what follows is made, up to the window
+    RunSession* session_ = nullptr;
     bool shotWritten_ = false;
     BootTimeline timeline_;       // the steps before the first frame, then the boot's frames
     std::string startupFailure_;  // why the boot cannot work at all, in the player's words
@@ -97,4 +105,7 @@ private:
     std::unique_ptr<engine::AudioDevice> audio_;
     std::unique_ptr<engine::Prefs> prefs_;
     std::unique_ptr<engine::catalog::AssetCatalog> catalog_;
+    std::unique_ptr<engine::FrameTimeOverlay> frameTimes_;
+    std::unique_ptr<ScriptReload> reload_;
+    std::unique_ptr<DevTools> devTools_;
 };

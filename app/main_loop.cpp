@@ -14,13 +14,23 @@ std::uint64_t RunMainLoop(engine::Engine& e, const LoopOptions& o) {
     std::uint64_t n = 0;
     while ((o.frames == 0 || n < o.frames) && !e.quitRequested()) {
         if (o.stopBefore && o.stopBefore()) break;
-        auto now = clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        if (n == 0) dt = static_cast<float>(period.count());
-        e.Step(std::clamp(dt, 0.0f, o.maxFrameTime));
+        float dt = 0;
+        if (o.frameTime) {
+            const std::optional<float> recorded = o.frameTime();
+            if (!recorded) break;
+            dt = *recorded;
+        } else {
+            auto now = clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (n == 0) dt = static_cast<float>(period.count());
+            dt = std::clamp(dt, 0.0f, o.maxFrameTime);
+        }
+        if (o.beforeStep) o.beforeStep(dt);
+        e.Step(dt);
         ++n;
         if (o.stopWhen && o.stopWhen()) break;
+        if (o.frameTime) continue;  // a replay runs as fast as it can
         auto after = clock::now();
         if (o.unpacedWhile && o.unpacedWhile()) {
             next = after;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace engine {
 class Engine;
@@ -23,6 +24,11 @@ struct LoopOptions {
     std::function<bool()> unpacedWhile;
     // How the loop waits for the next frame's start; the thread's sleep unless a test watches the waits.
     std::function<void(std::chrono::steady_clock::time_point)> sleepUntil;
+    // A recorded run's frame times (a replay): when set, the frames run one after another with these
+    // times instead of the clock's, unpaced, and the loop ends when it gives none.
+    std::function<std::optional<float>()> frameTime;
+    // Told each frame's time right before the frame runs (a recording writes it down).
+    std::function<void(float dt)> beforeStep;
 };
 
 // Returns the number of frames run.

@@ -2,6 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <string>
+#include <vector>
+
+#include "app/phone_profiles.h"
+
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     CLI::App cli{"vok: the game shell"};
     cli.add_option("--config", o.config, "configuration file (TOML)");
@@ -22,6 +27,22 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_option("--content-base", o.contentBase, "the content server's base address, ending in /");
     cli.add_option("--catalog-key-file", o.catalogKeyFile, "file holding the content catalog's public key");
     cli.add_option("--builtin-content", o.builtinContent, "folder of the content shipped with the app");
+    std::vector<std::string> profiles;
+    for (const PhoneProfile& p : PhoneProfiles()) profiles.emplace_back(p.name);
+    cli.add_option("--profile", o.profile,
+                   "emulate a phone's screen: its window size, safe area and touch (shapes: the README)")
+        ->check(CLI::IsMember(profiles));
+    auto* record = cli.add_option("--record", o.record,
+                                  "write the run's pointer input, frame times, random seed and server "
+                                  "answers to this file, for --replay (a bug report's attachment)");
+    auto* replay = cli.add_option("--replay", o.replay,
+                                  "play a --record file back headless and say whether it ends in the "
+                                  "state the recording ended in")
+                       ->check(CLI::ExistingFile);
+    record->excludes(replay);
+    std::uint32_t seed = 0;
+    auto* seedOption =
+        cli.add_option("--seed", seed, "the random seed of the engine and the scripts (default: a new one)");
     cli.add_flag("--quit-on-takeover", o.quitOnTakeover,
                  "stop right after the scripts take over and print the boot time from the process's "
                  "start, with its split (for measurements)");
@@ -35,9 +56,19 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    if (seedOption->count() > 0) o.seed = seed;
+    if (const PhoneProfile* p = FindPhoneProfile(o.profile)) {
+        if (o.windowSize.empty()) o.windowSize = std::to_string(p->width) + "x" + std::to_string(p->height);
+        if (o.safeArea.empty())
+            o.safeArea = std::to_string(p->safeX) + "," + std::to_string(p->safeY) + "," +
+                         std::to_string(p->safeWidth) + "," + std::to_string(p->safeHeight);
+        o.touch = true;
+    }
+    // A replay is a machine's run: no window, and as many frames as the recording has.
+    if (!o.replay.empty()) o.headless = true;
     // The tests drive the frames themselves, and nobody watches them.
     if (!o.test.empty()) o.headless = true;
     // A headless run has nobody to close its window, so it stops by itself unless asked otherwise.
-    if (o.headless && o.frames == 0 && o.screenshot.empty()) o.frames = 600;
+    if (o.headless && o.frames == 0 && o.screenshot.empty() && o.replay.empty()) o.frames = 600;
     return std::nullopt;
 }

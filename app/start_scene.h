@@ -19,3 +19,9 @@ struct StartSceneOptions {
 
 // Builds the scene and returns its boot component, whose settings the app fills before the first frame.
 Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options);
+
+// For a reboot of the scripts: destroys every object of every scene but the boot object, builds the
+// start scene again without it, and points the boot component's scene fields at the new objects. So
+// the scene is as the boot found it, with the boot's services still in place. Call it between two
+// moments of the frame (no behaviour running).
+void RebuildStartScene(engine::Engine& e, Launcher& boot);

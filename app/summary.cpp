@@ -28,4 +28,7 @@ void PrintSummary(std::ostream& out, const RunSummary& s) {
         out << "screenshot: " << (s.screenshotWritten ? s.screenshot : "not written") << "\n";
     out << "draw calls (last frame): " << s.drawCalls << ", user interface " << s.uiDrawCalls << "\n";
     if (!s.signal.empty()) out << "ended by: " << s.signal << "\n";
+    if (!s.digest.empty()) out << "state digest: " << s.digest << "\n";
+    if (!s.recording.empty()) out << "recording: " << s.recording << "\n";
+    if (!s.replay.empty()) out << "replay: " << s.replay << "\n";
 }

@@ -25,10 +25,14 @@ struct RunSummary {
     std::vector<BootStep> bootSplit;  // where the boot's time went, in the order the steps began
     std::string screenshot;           // the path asked for; empty: none was
     bool screenshotWritten = false;
-    int drawCalls = 0;    // of the last frame
-    int uiDrawCalls = 0;  // of those, the user interface's
+    int drawCalls = 0;         // of the last frame
+    int uiDrawCalls = 0;       // of those, the user interface's
     std::string signal;        // "SIGINT" or "SIGTERM" when one ended the run
     std::string startupError;  // what the loading screen said was wrong when the run ended; "" if nothing
+    std::string digest;        // of the state the run ended in (recorded and replayed runs)
+    std::string recording;     // the file a recorded run was written to
+    std::string replay;        // how a replay ended, compared with its recording
+    bool replayMatches = false;
 };
 
 // One "name: value" line each, in a fixed order; the boot's split follows its time, indented.

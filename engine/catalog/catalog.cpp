@@ -460,4 +460,8 @@ void AssetCatalog::WaitForWork(std::chrono::milliseconds max) {
     impl_->queue.Wait(max, ready);
 }
 
+bool AssetCatalog::WaitIdle(std::chrono::milliseconds max) {
+    return impl_->queue.WaitIdle(max);
+}
+
 }  // namespace engine::catalog

@@ -151,6 +151,10 @@ public:
     // Blocks up to `max` until a worker or the network has something for Poll. For tools, benchmarks and
     // tests; a frame never waits.
     void WaitForWork(std::chrono::milliseconds max);
+    // Blocks up to `max` until the workers have ended every job handed to them, so that the next Poll
+    // takes all of their results: a recorded run and its replay finish each load in the same frame.
+    // True when they have.
+    bool WaitIdle(std::chrono::milliseconds max);
 
     const CatalogOptions& options() const { return options_; }
 

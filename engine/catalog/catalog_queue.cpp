@@ -23,11 +23,33 @@ void CatalogQueue::Post(std::function<void()> fn) {
 
 void CatalogQueue::Work(std::function<void()> job, std::function<void(const std::string& why)> failed) {
     if (!pool_) return;  // stopped
-    pool_->Submit(std::move(job), [this, failed = std::move(failed)](std::exception_ptr e) {
-        std::string why = DescribeException(e);
-        log::Error("catalog: a worker job failed: " + why);
-        if (failed) Post([failed, why] { failed(why); });
-    });
+    {
+        std::lock_guard lock(mu_);
+        ++working_;
+    }
+    auto ended = [this] {
+        {
+            std::lock_guard lock(mu_);
+            --working_;
+        }
+        cv_.notify_all();
+    };
+    pool_->Submit(
+        [job = std::move(job), ended] {
+            job();
+            ended();
+        },
+        [this, failed = std::move(failed), ended](std::exception_ptr e) {
+            std::string why = DescribeException(e);
+            log::Error("catalog: a worker job failed: " + why);
+            if (failed) Post([failed, why] { failed(why); });
+            ended();
+        });
+}
+
+bool CatalogQueue::WaitIdle(std::chrono::milliseconds max) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, max, [this] { return working_ == 0; });
 }
 
 void CatalogQueue::Drain() {

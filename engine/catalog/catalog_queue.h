@@ -32,6 +32,8 @@ public:
     bool HasPosted();
     // Blocks up to `max` until something is posted or `ready` holds.
     void Wait(std::chrono::milliseconds max, const std::function<bool()>& ready);
+    // Blocks up to `max` until no job is queued or running. True when none is.
+    bool WaitIdle(std::chrono::milliseconds max);
     // Finishes the job each worker is running and drops the rest, and what was posted; nothing runs
     // after this.
     void Stop();
@@ -41,6 +43,7 @@ private:
     std::condition_variable cv_;
     std::vector<std::function<void()>> posted_;
     bool stopped_ = false;
+    int working_ = 0;  // jobs handed to the workers that have not ended
     std::unique_ptr<WorkerPool> pool_;
 };
 

@@ -4,54 +4,14 @@
 #include <stdexcept>
 
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "engine/console/imgui_layer.h"
 #include "engine/platform/sdl_events.h"
 #include "engine/render/render_system.h"
-#include "engine/ui/event_system.h"
 
 namespace engine {
 namespace {
-
-// One Dear ImGui context for the process, made on the window's GL context the first time a console
-// shows and kept while any console exists.
-struct ImGuiHost {
-    bool ready = false;
-    int consoles = 0;
-
-    bool Ensure() {
-        if (ready) return true;
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        SDL_GLContext context = SDL_GL_GetCurrentContext();
-        if (!window || !context) return false;
-        IMGUI_CHECKVERSION();
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;  // no imgui.ini dropped into the working folder
-        io.LogFilename = nullptr;
-        ImGui::StyleColorsDark();
-        ImGui::GetStyle().Alpha = 0.92f;
-        ImGui_ImplSDL2_InitForOpenGL(window, context);
-        ImGui_ImplOpenGL3_Init("#version 330 core");
-        ready = true;
-        return true;
-    }
-    void Shutdown() {
-        if (!ready) return;
-        // The GL objects die with their context; only a live one may be asked to delete them.
-        if (SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
-        ready = false;
-    }
-};
-
-ImGuiHost& Host() {
-    static ImGuiHost host;
-    return host;
-}
 
 ImVec4 LevelColour(log::Level level) {
     switch (level) {
@@ -68,50 +28,36 @@ ImVec4 LevelColour(log::Level level) {
 }  // namespace
 
 LogConsole::LogConsole() {
-    ++Host().consoles;
+    imgui_layer::Retain();
 }
 
 LogConsole::~LogConsole() {
     OnDisable();
-    if (--Host().consoles == 0) Host().Shutdown();
+    imgui_layer::Release();
 }
 
 void LogConsole::OnEnable() {
     RenderSystem* rs = RenderSystem::Current();
-    if (!rs || overlay_) return;
-    overlay_ = rs->AddOverlay(overlay_order::kConsole, [this](gfx::Device& d) { Draw(d); });
+    if (!rs || panel_) return;
+    panel_ = imgui_layer::AddPanel(0, [this] { Draw(); });
     eventListener_ = AddSdlEventListener(rs->window(), [this](const SDL_Event& e) {
-        if (!Host().ready) return;
-        ImGui_ImplSDL2_ProcessEvent(&e);
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKQUOTE && !e.key.repeat) Toggle();
-    });
-    // Presses on the console must not reach the user interface or the game below it.
-    pointerClaim_ = EventSystem::AddPointerClaim([](const Vector2&) {
-        return Host().ready && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
     });
 }
 
 void LogConsole::OnDisable() {
     drew_ = false;
-    if (RenderSystem* rs = RenderSystem::Current()) {
-        if (overlay_) rs->RemoveOverlay(overlay_);
-        if (eventListener_) RemoveSdlEventListener(rs->window(), eventListener_);
-    }
-    if (pointerClaim_) EventSystem::RemovePointerClaim(pointerClaim_);
-    overlay_ = eventListener_ = pointerClaim_ = 0;
+    if (RenderSystem* rs = RenderSystem::Current(); rs && eventListener_)
+        RemoveSdlEventListener(rs->window(), eventListener_);
+    if (panel_) imgui_layer::RemovePanel(panel_);
+    panel_ = eventListener_ = 0;
 }
 
-void LogConsole::Draw(gfx::Device& device) {
-    (void)device;
+void LogConsole::Draw() {
     drew_ = false;
-    if (!isActiveAndEnabled() || !Host().Ensure()) return;
+    if (!isActiveAndEnabled()) return;
     view_.Refresh();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
     DrawWindow();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     drew_ = true;
 }
 

@@ -11,10 +11,6 @@
 
 namespace engine {
 
-namespace gfx {
-class Device;
-}
-
 class LogConsole final : public Behaviour {
 public:
     LogConsole();
@@ -35,7 +31,7 @@ public:
     void OnDisable() override;
 
 private:
-    void Draw(gfx::Device& device);
+    void Draw();
     void DrawWindow();
 
     LogView view_;
@@ -44,9 +40,8 @@ private:
     bool open_ = true;
     bool drew_ = false;
     bool followTail_ = true;
-    int overlay_ = 0;
+    int panel_ = 0;
     int eventListener_ = 0;
-    int pointerClaim_ = 0;
 };
 
 }  // namespace engine

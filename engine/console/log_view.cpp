@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -11,6 +12,20 @@ bool ContainsNoCase(const std::string& hay, const std::string& needle) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
     });
     return it != hay.end();
+}
+
+// The console's font has no tab, and Lua's tracebacks indent every line with one.
+void ExpandTabs(std::string& text) {
+    if (text.find('\t') == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        if (c == '\t')
+            out += "    ";
+        else
+            out += c;
+    }
+    text = std::move(out);
 }
 }  // namespace
 
@@ -32,6 +47,7 @@ bool LogView::Refresh() {
         started_ = true;
         serial_ = serial;
         for (auto& l : recent) {
+            ExpandTabs(l.text);
             bytes_ += log::LineCost(l.text);
             lines_.push_back(std::move(l));
         }

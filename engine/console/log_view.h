@@ -1,6 +1,7 @@
 // LogView: the log console's copy of the engine log's recent lines, refreshed cheaply each frame and
 // filtered by level and text. Kept apart from the drawing so it can be tested without a window. It holds
-// as many bytes as the log's ring, counted the same way, so a flood of long lines never grows it.
+// as many bytes as the log's ring, counted the same way, so a flood of long lines never grows it. A
+// line of several lines (a script error with its traceback) stays one entry; its tabs show as spaces.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "engine/core/errors.h"
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -86,6 +87,7 @@ void Engine::ForEachBehaviour(const char* moment, std::uint8_t mask, std::uint8_
 }
 
 void Engine::Step(float dt) {
+    frame_timing::BeginFrame();
     // 1. Begin frame.
     TimeState& t = time_;
     if (dt < 0) dt = 0;
@@ -113,8 +115,11 @@ void Engine::Step(float dt) {
             t.deltaTime = t.fixedDeltaTime;
             ForEachBehaviour("FixedUpdate", kRunnable | kStarted, kRunnable | kStarted,
                              [](Behaviour* b) { b->FixedUpdate(); });
-            for (std::size_t i = 0; i < subsystems_.size(); ++i)
-                Guarded("PhysicsStep", [&] { subsystems_[i]->PhysicsStep(t.fixedDeltaTime); });
+            {
+                frame_timing::Scope physics(frame_timing::Part::Physics);
+                for (std::size_t i = 0; i < subsystems_.size(); ++i)
+                    Guarded("PhysicsStep", [&] { subsystems_[i]->PhysicsStep(t.fixedDeltaTime); });
+            }
             t.fixedTime += t.fixedDeltaTime;
             ++t.physicsStepCount;
             ResumeCoroutines(true);
@@ -146,12 +151,17 @@ void Engine::Step(float dt) {
                      [](Behaviour* b) { b->LateUpdate(); });
 
     // 7. Render.
-    for (std::size_t i = 0; i < subsystems_.size(); ++i) Guarded("Render", [&] { subsystems_[i]->Render(); });
+    {
+        frame_timing::Scope rendering(frame_timing::Part::Rendering);
+        for (std::size_t i = 0; i < subsystems_.size(); ++i)
+            Guarded("Render", [&] { subsystems_[i]->Render(); });
+    }
 
     // 8. End of frame.
     DestroyMarked();
     for (std::size_t i = 0; i < subsystems_.size(); ++i)
         Guarded("EndFrame", [&] { subsystems_[i]->EndFrame(); });
+    frame_timing::EndFrame();
 }
 
 // ---------------------------------------------------------------- behaviours

@@ -8,6 +8,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
+#include "engine/http/interceptor.h"
 #include "engine/http/net_thread.h"
 
 namespace engine::http {
@@ -172,6 +173,10 @@ RequestId HttpClient::Send(Request request, Completion done) {
     if (request.download != Download::File && (request.resumeFrom > 0 || request.keepPartial))
         return Refuse(id, "resuming is for file downloads only", std::move(done));
     LeaveOutBadHeaders(request.headers);
+    if (interceptor_ && interceptor_->Started(id, request)) {
+        pending_.emplace(id, std::move(done));
+        return id;
+    }
     auto t = std::make_unique<Transfer>(id, std::move(request), options_);
     pending_.emplace(id, std::move(done));
     net_->Submit(std::move(t));
@@ -180,6 +185,7 @@ RequestId HttpClient::Send(Request request, Completion done) {
 
 bool HttpClient::Cancel(RequestId id) {
     if (pending_.erase(id) == 0) return false;
+    if (interceptor_) interceptor_->Cancelled(id);
     net_->Cancel(id);
     return true;
 }
@@ -194,11 +200,14 @@ void HttpClient::Poll() {
     std::vector<Finished> batch;
     batch.swap(refused_);
     net_->Take(batch);
+    if (interceptor_) interceptor_->Due(batch);
     for (auto& item : batch) {
         auto it = pending_.find(item.id);
         if (it == pending_.end()) continue;  // cancelled after it finished
         Completion done = std::move(it->second);
         pending_.erase(it);
+        if (interceptor_)
+            Guarded("HTTP interceptor", [&] { interceptor_->Completing(item.id, item.response); });
         if (done) Guarded("HttpClient completion", [&] { done(item.response); });
     }
 }

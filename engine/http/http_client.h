@@ -20,6 +20,8 @@
 
 namespace engine::http {
 
+class Interceptor;
+
 // The outcome of a request. The numbers are the ones callers hand on to scripts.
 enum class Result {
     Success = 1,              // the server answered with a success status
@@ -138,6 +140,10 @@ public:
     // Frame step 2: runs the completions of the requests that ended since the last Poll.
     void Poll() override;
 
+    // Puts `interceptor` between the client and the network (engine/http/interceptor.h); null: none.
+    // Set it before the first request and keep it alive while it is set.
+    void SetInterceptor(Interceptor* interceptor) { interceptor_ = interceptor; }
+
     // Requests started whose completion has not run yet.
     std::size_t Active() const;
     // Waits up to `max` for a request to end, moving the transfers on meanwhile. For headless loops, tests
@@ -161,6 +167,7 @@ private:
     std::unordered_map<RequestId, Completion> pending_;
     std::vector<Finished> refused_;
     std::unordered_set<std::string> warnedHeaders_;
+    Interceptor* interceptor_ = nullptr;
 };
 
 // UTF-8 percent-encoding: unreserved characters stay, every other byte becomes %XX.

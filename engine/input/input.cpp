@@ -53,6 +53,7 @@ void Input::NextFrame() {
         mouseEdge = mouseEdge || down_[i] || up_[i];
     }
     escapeDown_ = raw.escapeDown;
+    functionKeysDown_ = raw.functionKeysDown;
 
     // Taps that began and ended in the last frame end now; they are older than every finger below.
     touches_.clear();
@@ -130,7 +131,10 @@ Touch Input::GetTouch(int index) {
 
 bool Input::GetKeyDown(int keyCode) {
     const Input* in = Current();
-    return in && keyCode == kKeyEscape && in->escapeDown_;
+    if (!in) return false;
+    if (keyCode == kKeyEscape) return in->escapeDown_;
+    if (keyCode >= kKeyF1 && keyCode <= kKeyF12) return (in->functionKeysDown_ >> (keyCode - kKeyF1)) & 1u;
+    return false;
 }
 
 bool Input::PointerIsTouch() {

@@ -27,6 +27,11 @@ using Touch = RawTouch;
 
 // The key codes the game asks about.
 inline constexpr int kKeyEscape = 27;  // also the Android back key
+// The function keys, numbered on from kKeyF1 (the classic SDL numbering): desktop shortcuts.
+inline constexpr int kKeyF1 = 282;
+inline constexpr int kKeyF3 = kKeyF1 + 2;
+inline constexpr int kKeyF5 = kKeyF1 + 4;
+inline constexpr int kKeyF12 = kKeyF1 + 11;
 
 class Input final : public Subsystem {
 public:
@@ -58,7 +63,7 @@ public:
     static int touchCount();
     // Throws std::out_of_range unless 0 <= index < touchCount().
     static Touch GetTouch(int index);
-    // The key went down in this frame (held keys do not repeat). Known: kKeyEscape.
+    // The key went down in this frame (held keys do not repeat). Known: kKeyEscape, kKeyF1 to kKeyF12.
     static bool GetKeyDown(int keyCode);
     // Whether the current source's pointer is a finger.
     static bool PointerIsTouch();
@@ -75,6 +80,7 @@ private:
     bool held_[RawInput::kButtons] = {};
     bool up_[RawInput::kButtons] = {};
     bool escapeDown_ = false;
+    std::uint16_t functionKeysDown_ = 0;
     std::vector<Touch> touches_;           // this frame's fingers, one-frame taps split
     std::vector<Touch> deferred_;          // ends of one-frame taps, shown next frame
     std::optional<std::int64_t> primary_;  // the one finger reported with multi-touch off

@@ -19,6 +19,7 @@ void MouseAsTouchSource::NextFrame() {
     }
     frame_.mousePosition = in.mousePosition;
     frame_.escapeDown = in.escapeDown;
+    frame_.functionKeysDown = in.functionKeysDown;
     frame_.quitRequested = in.quitRequested;
     frame_.touches.clear();
 

@@ -3,7 +3,9 @@
 // A Lua function handed to the host becomes a std::function holding a FunctionRef: calling it runs
 // the function in protected mode and turns a Lua error into lua::Error (message and traceback).
 // Dropping the last copy queues the registry reference for release by the periodic tick, so a copy
-// may die anywhere without touching the Lua state. A call after the environment has closed throws.
+// may die anywhere without touching the Lua state. A call after the environment has closed does
+// nothing: the scripts that made the callback are gone (the game's scripts were rebooted), and an
+// answer or a completion that comes for them afterwards has nobody to go to.
 //
 // Calls are made on the main thread, the one the script environment runs on; debug builds assert it.
 // A callback may be tied to an owner object with OwnedBy: once the owner has been destroyed a call
@@ -102,10 +104,11 @@ public:
     // Pushes the function itself (for handing it back to a script).
     void PushFunction(lua_State* L) const;
 
-    // Whether a call may run now: false once the owner is gone. Asserts the main thread.
+    // Whether a call may run now: false once the owner or the environment is gone. Asserts the main
+    // thread.
     bool Admits() const {
         assert(std::this_thread::get_id() == thread_ && "a script callback was called off the main thread");
-        return !owner_ || *owner_;
+        return *env_ && (!owner_ || *owner_);
     }
 
 private:

@@ -7,6 +7,7 @@ namespace engine {
 void RawInput::BeginFrame() {
     for (int i = 0; i < kButtons; ++i) mouseDown[i] = mouseUp[i] = false;
     escapeDown = false;
+    functionKeysDown = 0;
     enteredBackground = enteredForeground = false;
     std::erase_if(touches, [](const RawTouch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

@@ -31,6 +31,9 @@ struct RawInput {
     // Active touches plus those that ended this frame (they are dropped at the next BeginFrame).
     std::vector<RawTouch> touches;
     bool escapeDown = false;  // the escape (Android back) key went down this frame
+    // The function keys F1 to F12 that went down this frame, bit n-1 for Fn: the developer's shortcuts
+    // of a desktop run (a phone has none).
+    std::uint16_t functionKeysDown = 0;
     bool quitRequested = false;
     // The app went to the background / came back this frame (phones pause the game then).
     bool enteredBackground = false;

@@ -76,6 +76,8 @@ void ApplySdlEvent(RawInput& input, const SDL_Event& e, int width, int height, f
         case SDL_KEYDOWN:
             if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat)
                 input.escapeDown = true;
+            if (e.key.keysym.sym >= SDLK_F1 && e.key.keysym.sym <= SDLK_F12 && !e.key.repeat)
+                input.functionKeysDown |= static_cast<std::uint16_t>(1u << (e.key.keysym.sym - SDLK_F1));
             break;
         case SDL_QUIT:
             input.quitRequested = true;

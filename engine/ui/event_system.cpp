@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/input/input.h"
 #include "engine/platform/raw_input.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
@@ -69,6 +70,9 @@ void EventSystem::OnDisable() {
 
 PointerState EventSystem::pointer() const {
     if (source_) return source_();
+    // The frame the input took, which every other reader of the pointer sees too: the mouse as one
+    // finger in touch mode, a recording's frames in a replay.
+    if (Input* input = Input::Current()) return PointerFromRawInput(input->source().Frame());
     if (RenderSystem* rs = RenderSystem::Current()) return PointerFromRawInput(rs->window().Input());
     return {};
 }

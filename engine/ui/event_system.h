@@ -54,7 +54,8 @@ public:
     static EventSystem* current();
 
     using PointerSource = std::function<PointerState()>;
-    // Where the pointer comes from; by default the render system's window input. Tests give their own.
+    // Where the pointer comes from; by default the current input's frame (without one, the render
+    // system's window input). Tests give their own.
     void SetPointerSource(PointerSource source) { source_ = std::move(source); }
     PointerState pointer() const;
 

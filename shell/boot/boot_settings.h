@@ -2,8 +2,10 @@
 // before the first frame. The defaults make a desktop run against the local dev server.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/devices/fake_devices.h"
@@ -34,6 +36,9 @@ struct BootSettings {
     // A development run installs the .lua files of a folder instead (--scripts DIR).
     std::function<std::shared_ptr<ITextFileCache>(const std::string& diskPath, std::function<void()> done)>
         scriptSource;
+    // Seeds the scripts' math.random before the entry module runs (a recorded or replayed run); empty:
+    // Lua's own seed, which differs from run to run.
+    std::optional<std::uint32_t> scriptSeed;
     // Set by the app when the run cannot work whatever the boot does (the content cache cannot be
     // made): the loading screen shows it, in the player's words, and the boot goes no further.
     std::string startupFailure;

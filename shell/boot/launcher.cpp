@@ -139,6 +139,10 @@ void Launcher::StartWithDevices() {
     AudioPlayer->SetEffectVolume(volume);
     AudioPlayer->PlayBGM("sound/bgm");
 
+    ShowDiagnostics();
+}
+
+void Launcher::ShowDiagnostics() {
     // Players of the released game never see the log console or the frame meter; every other
     // environment is someone testing, who wants both.
     if (devices->GetENV() != "production") {
@@ -267,7 +271,35 @@ void Launcher::OnAllDone() {
 }
 
 void Launcher::LuaScript() {
+    // A replayed run draws the scripts' random numbers as its recording did.
+    if (settings.scriptSeed) luaScriptMgr_->SeedRandom(*settings.scriptSeed);
     Script* bridge = gameObject()->AddComponent<Script>();
     // An entry module that fails has removed its bridge, and with it the only way off this screen.
     if (bridge->IsMarkedForDestroy()) ShowStartupError(kCannotStart, nullptr);
+}
+
+void Launcher::RebootScripts(const std::function<void()>& rebuildScene) {
+    if (!parallelTask_->isComplete) throw std::logic_error("Launcher: the scripts have not taken over yet");
+    engine::log::Info("Launcher: rebooting the scripts");
+    engine::Engine& e = *engine::Engine::Current();
+    // The old scripts hear nothing more: not a frame, not a host event, not a callback.
+    if (Script* bridge = gameObject()->GetComponent<Script>()) e.DestroyImmediate(bridge);
+    _LuaFuncDevicesEvent = {};
+    if (scriptSource_) scriptSource_->Close();
+    scriptSource_.reset();
+    luaScriptMgr_.reset();
+    inputManagerOwned_.reset();
+    HideStartupError();
+
+    rebuildScene();
+    if (UI) engine::DontDestroyOnLoad(UI.Get());
+    if (!devices) return ShowStartupError(kCannotStart, nullptr);  // the bridge went with the scene
+    // The simulated host finds its panels in the scene; the new scene has new ones.
+    engine::Guarded("Launcher: the device bridge's Init", [this] { devices->Init(); });
+    ShowDiagnostics();
+
+    inputManagerOwned_ = std::make_unique<::InputManager>();
+    inputManager = inputManagerOwned_.get();
+    luaScriptMgr_ = std::make_unique<LuaScriptMgr>();
+    LoadScripts([this] { OnAllDone(); });
 }

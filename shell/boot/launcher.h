@@ -105,6 +105,18 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // Reboots the game's scripts (a development run's scripts changed, or the developer asked): the
+    // lifecycle bridge goes, the script environment closes (a callback into it does nothing from then
+    // on: an answer, a completion or a delayed call meant for the old scripts reaches nobody) and the
+    // input manager, whose listeners were theirs, is made anew. `rebuildScene` then puts the scene back
+    // as the boot found it and points the scene fields of this component at the new objects. Then the
+    // takeover runs again on a new environment: the script source loads anew, and once it has, the
+    // bridge starts the entry module, gameInit and Start. Kept: this object with its components, the
+    // device bridge (told the new scene through Init), the request queue with what it holds, the
+    // canned-response store, the audio player and the start-up data. Throws std::logic_error before
+    // the first takeover.
+    void RebootScripts(const std::function<void()>& rebuildScene);
+
     ParallelTask& parallelTask() { return *parallelTask_; }
     LuaScriptMgr* luaScriptMgr() const { return luaScriptMgr_.get(); }
 
@@ -122,6 +134,8 @@ private:
     void StartWithDevices();
     // Tells the host to hide its own loading screen, once.
     void HideHostLoading();
+    // The log console and the frame meter, for everybody but the players of the released game.
+    void ShowDiagnostics();
     void OnAllDone();
     void LuaScript();
     void ShowStartupError(const std::string& message, ACTION retry);

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/lua/bind/bind_core.h"
 #include "engine/json/bind/bind_json.h"
+#include "engine/lua/bind/bind_core.h"
 #include "shell/script/game_const.h"
 
 LuaScriptMgr::LuaScriptMgr() {
@@ -38,6 +38,7 @@ void LuaScriptMgr::Startup(const std::string& entryFileName) {
     chunk += "APP_VERSION = '" + GameConst::DefaultAppVersion + "',\n";
     chunk += "}\n";
     DoString(chunk, "chunk");
+    MarkScriptBaseline();
     DoString("require '" + entryFileName + "'", "ScriptManager");
 }
 
@@ -51,6 +52,10 @@ void LuaScriptMgr::Update() {
 
 std::string LuaScriptMgr::Traceback() {
     return luaEnv->Traceback();
+}
+
+void LuaScriptMgr::SeedRandom(std::uint32_t seed) {
+    DoString("math.randomseed(" + std::to_string(seed) + ")", "seed");
 }
 
 ACTION LuaScriptMgr::GetFunction(const std::string& funcName) {

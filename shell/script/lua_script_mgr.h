@@ -39,6 +39,14 @@ public:
     void Update();
     std::string Traceback();
 
+    // Seeds the scripts' math.random, so that a replayed run draws the numbers its recording drew.
+    void SeedRandom(std::uint32_t seed);
+    // The scripts' own state as text in a fixed order, for telling whether two runs ended alike: every
+    // global the scripts made and every module they loaded (tables to their leaves, functions and host
+    // objects by their kind only), then what the scripts' function gameStateDigest() returns when they
+    // define one: the hook through which a game adds what its modules keep in local variables.
+    std::string ScriptStateText();
+
     // The global as a callback of the given type, read at the moment of the call; empty when the
     // global is missing.
     ACTION GetFunction(const std::string& funcName);
@@ -60,6 +68,8 @@ public:
 
 private:
     std::optional<std::string> LuaLoader(const std::string& name);
+    // Notes what exists before the entry module runs; the rest is the scripts' own state.
+    void MarkScriptBaseline();
 
     std::unique_ptr<engine::lua::Env> luaEnv;
     LuaLoaderDelegate m_Loader;

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/errors.h"
+#include "engine/core/frame_timing.h"
 #include "engine/core/log.h"
 #include "shell/script/lua_script_mgr.h"
 
@@ -25,6 +26,7 @@ void Script::StartEntryModule() {
 
 void Script::Awake() {
     _scriptMgr = LuaScriptMgr::Instance;
+    engine::frame_timing::Scope timing(engine::frame_timing::Part::Scripts);
     try {
         StartEntryModule();
     } catch (...) {
@@ -63,6 +65,7 @@ void Script::Awake() {
 
 template <class Fn>
 void Script::CallScript(const char* where, Fn&& fn) {
+    engine::frame_timing::Scope timing(engine::frame_timing::Part::Scripts);
     try {
         fn();
     } catch (...) {
@@ -80,7 +83,10 @@ void Script::Update() {
 void Script::LateUpdate() {
     if (removed_) return;
     const engine::TimeState& t = engine::Time();
-    if (t.deltaTime <= t.smoothDeltaTime && _scriptMgr) _scriptMgr->Env().Tick();
+    if (t.deltaTime <= t.smoothDeltaTime && _scriptMgr) {
+        engine::frame_timing::Scope timing(engine::frame_timing::Part::Scripts);
+        _scriptMgr->Env().Tick();
+    }
     CallScript("gameLateUpdate", [&] { InvokeIfSet(_LuaFuncLateUpdate, t.deltaTime); });
     errors_.Tick(t.unscaledTime);
 }

@@ -51,6 +51,41 @@ TEST_F(Vok, AContentCacheThatCannotBeMadeIsSaidOnTheLoadingScreen) {
         << text;
 }
 
+// A recorded run replays to the state it ended in, with the server gone, and says so; a recording that
+// does not lead there ends the replay with code 3, for a script to see.
+TEST_F(Vok, ARecordedRunReplaysToItsStateAndAReplayThatEndsElsewhereFails) {
+    const fs::path recording = dir / "run.rec";
+    const std::string scripts = (testing_devserver::SourceDir() / "game" / "lua").string();
+    {
+        auto server = testing_devserver::StartServer();
+        ASSERT_EQ(Run({"--frames", "120", "--scripts", scripts, "--server", server->BaseUrl() + "/vantigo",
+                       "--record", recording.string(), "--profile", "notch"}),
+                  0)
+            << Output();
+    }
+    const std::string recorded = Output();
+    const auto at = recorded.find("state digest: ");
+    ASSERT_NE(at, std::string::npos) << recorded;
+    const std::string digest = recorded.substr(at, recorded.find('\n', at) - at);
+    EXPECT_NE(recorded.find("scripts took over: yes"), std::string::npos) << recorded;
+
+    ASSERT_EQ(Run({"--replay", recording.string(), "--scripts", scripts}), 0) << Output();
+    std::string replayed = Output();
+    EXPECT_NE(replayed.find("frames: 120"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find(digest), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("replay: the state matches the recording"), std::string::npos) << replayed;
+
+    // The same recording without the server's answer to the message request: the boot never ends.
+    std::string text = ReadText(recording);
+    const auto answer = text.rfind('\n', text.find("\"answer\":2")) + 1;
+    text.erase(answer, text.find('\n', answer) + 1 - answer);
+    std::ofstream(recording) << text;
+    EXPECT_EQ(Run({"--replay", recording.string(), "--scripts", scripts}), 3) << Output();
+    replayed = Output();
+    EXPECT_NE(replayed.find("scripts took over: no"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("replay: the state differs from the recording's"), std::string::npos) << replayed;
+}
+
 // SIGTERM and SIGINT end the run as closing the window would, whether the scripts are idle or stuck
 // in a loop (which is interrupted): the quit moment runs once, the settings store is closed (its
 // write-ahead log is gone) and the summary is printed.

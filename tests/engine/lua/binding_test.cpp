@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/lua/error.h"
 #include "engine/lua/globals.h"
 #include "lua_fixture.h"
@@ -239,14 +240,17 @@ TEST_F(LuaTest, CallbacksNestedInsideCallbacksRunAndFailWithoutUpsettingTheOuter
     ExpectStacksAtRest();
 }
 
-TEST_F(LuaTest, ACallbackOutlivingItsEnvironmentThrowsWhenCalled) {
+// The scripts that made it are gone (a reboot of the scripts): the call reaches nobody, and says nothing.
+TEST_F(LuaTest, ACallbackOutlivingItsEnvironmentDoesNothingWhenCalled) {
     std::function<void()> fn;
     {
         engine::lua::Env other;
-        other.DoString("function f() end", "t");
+        other.DoString("function f() error('must not run') end", "t");
         fn = other.GetFunction<void()>("f");
     }
-    EXPECT_THROW(fn(), engine::lua::Error);
+    engine::log::Capture log;
+    EXPECT_NO_THROW(fn());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(LuaTest, HostCallbacksAreCallableAndLuaFunctionsComeBackUnchanged) {
