@@ -27,7 +27,6 @@ function test_the_published_classes_are_reachable()
 end
 
 function test_the_rest_of_the_shell_is_reachable()
-    test.skip("needs the rest of the shell published to scripts")
     checkReachable({"BaseDevices", "InputEventEnum", "LuaScriptMgr", "AddressableExtension",
         "RemoteContent.AddressableURL", "UIWeight", "GameConst"})
 end
