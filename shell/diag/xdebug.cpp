@@ -14,6 +14,7 @@ void XDebug::LogInfo(std::string_view s) {
     engine::log::Info(s);
 }
 void XDebug::LogInfoFormat(std::string_view format, const std::vector<engine::reflect::Any>& args) {
+    if (!engine::log::Enabled(engine::log::Level::Info)) return;  // nothing to format for
     std::vector<std::string> texts;
     texts.reserve(args.size());
     for (const auto& a : args) texts.push_back(Text(a));
