@@ -19,12 +19,12 @@
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include <lua.hpp>
 
 #include "bench/alloc_count.h"
+#include "bench/lua_loop.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -209,16 +209,6 @@ struct Fixture {
         engine::lua::Push(L, o);
         lua_setglobal(L, name);
     }
-    int Loop(const char* body) {
-        const std::string code = std::string("local n = ...; for i = 1, n do ") + body + " end";
-        if (luaL_loadstring(L, code.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-        return luaL_ref(L, LUA_REGISTRYINDEX);
-    }
-    void RunLoop(int ref) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_pushinteger(L, kCalls);
-        if (lua_pcall(L, 1, 0, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    }
 };
 
 Fixture& F() {
@@ -228,11 +218,11 @@ Fixture& F() {
 
 void RunLuaLoop(benchmark::State& state, const char* body) {
     Fixture& f = F();
-    const int ref = f.Loop(body);
-    f.RunLoop(ref);  // the first run's one-time work (a pool's growth) is not timed
+    const int ref = bench::CompileLoop(f.L, body);
+    bench::RunLoop(f.L, ref, kCalls);  // the first run's one-time work (a pool's growth) is not timed
     lua_gc(f.L, LUA_GCCOLLECT);
     const bench::HeapReading before = bench::ReadHeap();
-    for (auto _ : state) f.RunLoop(ref);
+    for (auto _ : state) bench::RunLoop(f.L, ref, kCalls);
     const bench::HeapReading after = bench::ReadHeap();
     state.counters["per_call"] = benchmark::Counter(
         kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

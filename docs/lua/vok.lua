@@ -678,6 +678,10 @@ function RemoteContent.AddressableURL.InitUrl() end
 ---@class SafeArea : engine.Behaviour
 SafeArea = {}
 
+---The lifecycle bridge: starts the entry module when added, then forwards the engine's moments.
+---@class Script : engine.Behaviour
+Script = {}
+
 ---@class Show3DImage : engine.Behaviour
 ---@field modelPath string
 ---@field genPos engine.Object

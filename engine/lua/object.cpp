@@ -820,36 +820,12 @@ bool ReadRecord(lua_State* L, int idx, std::type_index type, void* record) {
 }
 
 reflect::Any Stack<reflect::Any>::Get(lua_State* L, int i) {
-    switch (lua_type(L, i)) {
-        case LUA_TBOOLEAN:
-            return lua_toboolean(L, i) != 0;
-        case LUA_TNUMBER:
-            if (lua_isinteger(L, i)) return static_cast<std::int64_t>(lua_tointeger(L, i));
-            return static_cast<double>(lua_tonumber(L, i));
-        case LUA_TSTRING:
-            return Stack<std::string>::Get(L, i);
-        case LUA_TUSERDATA:
-            if (ObjectBox* b = ToObjectBox(L, i)) return Live(b);
-            if (ValueBox* v = ToValueBox(L, i)) {
-                switch (v->kind) {
-                    case ValueKind::Vector2:
-                        return Stack<Vector2>::Get(L, i);
-                    case ValueKind::Vector3:
-                        return Stack<Vector3>::Get(L, i);
-                    case ValueKind::Vector4:
-                        return Stack<Vector4>::Get(L, i);
-                    case ValueKind::Color:
-                        return reflect::Any::Color{Stack<Vector4>::Get(L, i)};
-                    case ValueKind::Quaternion:
-                        return Stack<Quaternion>::Get(L, i);
-                    default:
-                        break;
-                }
-            }
-            return {};
-        default:
-            return {};
-    }
+    // A colour stays a colour; everything else converts as any registry value does.
+    if (const ValueBox* v = ToValueBox(L, i); v && v->kind == ValueKind::Color)
+        return reflect::Any::Color{Stack<Vector4>::Get(L, i)};
+    reflect::Any out;
+    reflect::ValueOf<reflect::Any>::From(ToReflectValue(L, i), out);
+    return out;
 }
 
 bool Stack<reflect::Any>::AnyValueKind(lua_State* L, int i) {

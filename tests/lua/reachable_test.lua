@@ -29,7 +29,7 @@ end
 function test_the_rest_of_the_shell_is_reachable()
     checkReachable({"BaseDevices", "InputEventEnum", "LuaScriptMgr", "AddressableExtension",
         "RemoteContent.AddressableURL", "UIWeight", "GameConst", "LevelObjState", "_BaseInput", "MouseInput",
-        "TouchInput"})
+        "TouchInput", "Script", "RSA"})
 end
 
 -- The classes that are not prebuilt find each member by its name when a script first uses it.

@@ -26,20 +26,21 @@ StringDictionary ToDictionary(const Table& table) {
     return d;
 }
 
+// The request queue and the canned answers take the same call: tables of strings for the form fields
+// and the headers, everything after the name optional.
+template <class Server>
+void CallCloudFunction(Server& server, const std::string& name, const Table& data, ACTION_STRING success,
+                       ACTION_INT fail, const Table& head) {
+    server.CallCloudFunction(name, ToDictionary(data), std::move(success), std::move(fail), ToDictionary(head));
+}
+
 void RegisterLocalNetData() {
     engine::lua::Class<LocalNetData, engine::Behaviour>("LocalNetData")
         .PrebuiltMembers()
         .Doc("Canned answers in place of the game server: each text asset answers the path its name spells.")
         .Method("Init", &LocalNetData::Init)
         .Doc("Builds the table of answers from data, once.")
-        .Method(
-            "CallCloudFunction",
-            [](LocalNetData& store, const std::string& name, const Table& data, ACTION_STRING cb, ACTION_INT fail,
-               const Table& head) {
-                store.CallCloudFunction(name, ToDictionary(data), std::move(cb), std::move(fail),
-                                        ToDictionary(head));
-            },
-            Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
+        .Method("CallCloudFunction", &CallCloudFunction<LocalNetData>, Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
         .Params({"name", "data", "cb", "fail", "head"})
         .Doc("After 0.05 s of game time calls cb with Get(name); data, fail and head are not used.")
         .Method("Get", &LocalNetData::Get)
@@ -57,14 +58,7 @@ void RegisterNetLogic() {
     // out sorted by name. Everything after the name may be left out.
     engine::lua::Class<NetLogic, engine::Object>("NetLogic")
         .Doc("The request queue to the game server: one request at a time, three tries each.")
-        .Method(
-            "CallCloudFunction",
-            [](NetLogic& net, const std::string& name, const Table& data, ACTION_STRING success, ACTION_INT fail,
-               const Table& head) {
-                net.CallCloudFunction(name, ToDictionary(data), std::move(success), std::move(fail),
-                                      ToDictionary(head));
-            },
-            Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
+        .Method("CallCloudFunction", &CallCloudFunction<NetLogic>, Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
         .Params({"name", "data", "success", "fail", "head"})
         .Doc(
             "Queues a POST of the form fields data to the server's path name; success gets the answer, fail the "

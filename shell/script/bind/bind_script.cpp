@@ -9,6 +9,7 @@
 #include "shell/script/callback_names.h"
 #include "shell/script/game_const.h"
 #include "shell/script/lua_script_mgr.h"
+#include "shell/script/script.h"
 
 void RegisterShellScript() {
     engine::lua::RegisterEngineCore();
@@ -59,6 +60,10 @@ void RegisterShellScript() {
         .Doc("The same with any host object.")
         .Method("CallFunctionString", &LuaScriptMgr::CallFunctionString)
         .Params({"funcName", "args"});
+
+    // The lifecycle bridge has nothing public; registered so that a scene or prefab can carry it.
+    engine::lua::Class<Script, engine::Behaviour>("Script")
+        .Doc("The lifecycle bridge: starts the entry module when added, then forwards the engine's moments.");
 
     engine::lua::Class<GameConst>("GameConst")
         .Doc("The build constants, which scripts also find in RuntimeContext.")
