@@ -191,7 +191,8 @@ struct Fixture {
         lua_setglobal(L, "rawObj");
         PushRaw(L, gen, kRawLevelGen, &RawLevelGenIndex, nullptr, nullptr);
         lua_setglobal(L, "rawGen");
-        const luaL_Reg audio[] = {{"PlayEffect", &RawPlayEffect}, {"StopEffect", &RawStopEffect}, {nullptr, nullptr}};
+        const luaL_Reg audio[] = {
+            {"PlayEffect", &RawPlayEffect}, {"StopEffect", &RawStopEffect}, {nullptr, nullptr}};
         PushRaw(L, player, kRawAudio, &RawAudioIndex, nullptr, audio);
         lua_setglobal(L, "rawPlayer");
         PushRaw(L, transform, kRawTransform, &RawTransformIndex, &RawTransformNewIndex, nullptr);
@@ -202,7 +203,8 @@ struct Fixture {
         lua_setglobal(L, "RawXDebug");
 
         // First touches: the class tables, and the by-name member found and kept.
-        env->DoString("step = engine.Vector3(0, 0, 0); local _ = XDebug.LogInfo, city.layerMask, obj.State", "warm");
+        env->DoString("step = engine.Vector3(0, 0, 0); local _ = XDebug.LogInfo, city.layerMask, obj.State",
+                      "warm");
     }
     template <class T>
     void SetObject(const char* name, T* o) {

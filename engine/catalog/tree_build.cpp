@@ -72,7 +72,8 @@ bool Loadable(const TypeRef& t, bool inList = false) {
             const reflect::RecordInfo* r = reflect::Registry::Global().FindRecord(t.type);
             if (!r) return false;
             for (const auto& f : r->fields)
-                if (f.type->kind == TypeKind::List || f.type->kind == TypeKind::Record || !Loadable(*f.type, true))
+                if (f.type->kind == TypeKind::List || f.type->kind == TypeKind::Record ||
+                    !Loadable(*f.type, true))
                     return false;
             return true;
         }
@@ -135,7 +136,8 @@ reflect::Value Reference(const json::Value& j, const TypeRef& type, Context& ctx
         obj = ctx.builtComponents.at(it->second.second).component;
     } else {
         auto at = ctx.objectIds.find(id);
-        if (at == ctx.objectIds.end()) throw Problem{"reference " + Quoted(id) + " names nothing in this file"};
+        if (at == ctx.objectIds.end())
+            throw Problem{"reference " + Quoted(id) + " names nothing in this file"};
         const Node& node = *at->second;
         if (!component.empty() && !NodeHas(node, component))
             throw Problem{"object " + Quoted(node.path) + " has no " + component + " component"};
@@ -224,7 +226,8 @@ reflect::Value Convert(const json::Value& j, const TypeRef& type, Context& ctx) 
         case TypeKind::Vector4:
             return Vector(j, 4);
         case TypeKind::Quaternion: {
-            if (const json::Value* e = j.IsObject() ? j.Find("euler") : nullptr) return Euler(tree::Vec3(*e, "euler"));
+            if (const json::Value* e = j.IsObject() ? j.Find("euler") : nullptr)
+                return Euler(tree::Vec3(*e, "euler"));
             auto v = tree::Numbers(j, 4);
             if (!v) throw Problem{"expected a quaternion [x, y, z, w] or {\"euler\": [x, y, z]}"};
             return glm::normalize(Quaternion((*v)[3], (*v)[0], (*v)[1], (*v)[2]));

@@ -135,7 +135,8 @@ template <class T, class Stored, bool kSelf, int kBase>
     if (!CheckArgs<Args>(L, kBase, n, std::make_index_sequence<N>{})) return -1;
     constexpr bool kConstructor = !kSelf && kBase == 2;
     if constexpr (kSelf)
-        return Invoke<T, Args, false>(L, s, reflect::SelfAs<T>(self), kBase, n, std::make_index_sequence<N>{});
+        return Invoke<T, Args, false>(L, s, reflect::SelfAs<T>(self), kBase, n,
+                                      std::make_index_sequence<N>{});
     else
         return Invoke<void, Args, kConstructor>(L, s, static_cast<void*>(nullptr), kBase, n,
                                                 std::make_index_sequence<N>{});
@@ -195,9 +196,10 @@ int DirectCall(lua_State* L) {
             if constexpr (kSelf) {
                 // A component that a script made is on no scene object: the generic path refuses it.
                 ObjectBox* b = ToObjectBox(L, 1);
-                Object* self = b && (b->owner == Owner::None || !b->type->isComponent) && b->type->IsA(m->owner)
-                                   ? Live(b)
-                                   : nullptr;
+                Object* self =
+                    b && (b->owner == Owner::None || !b->type->isComponent) && b->type->IsA(m->owner)
+                        ? Live(b)
+                        : nullptr;
                 return self ? CallWith<T, Stored, true, 2>(L, s, self) : -1;
             } else {
                 return CallWith<T, Stored, false, 1>(L, s, nullptr);
@@ -271,7 +273,8 @@ int GetThunk(void* state, const reflect::Member& m, Object* self) {
     if constexpr (IsUniquePtr<V>::value) {
         // A getter that makes a new object hands it to the script, which owns it from then on.
         auto owned = a.Read(self);
-        PushOwnedObject(L, std::unique_ptr<Object>(owned.release()), reflect::TypeOf<typename V::element_type>());
+        PushOwnedObject(L, std::unique_ptr<Object>(owned.release()),
+                        reflect::TypeOf<typename V::element_type>());
     } else {
         StackOf<V>::Push(L, a.Read(self));
     }

@@ -100,8 +100,9 @@ int Raise(lua_State* L, Fail f, const TypeInfo* type, const char* member, const 
         }
         case Fail::Detached: {
             const char* own = (dead ? dead : type)->name.c_str();
-            return luaL_error(L, "attempt to use a %s that is on no scene object (%s.%s): add it with AddComponent",
-                              own, own, member);
+            return luaL_error(
+                L, "attempt to use a %s that is on no scene object (%s.%s): add it with AddComponent", own,
+                own, member);
         }
         case Fail::ReadOnly:
             return luaL_error(L, "%s.%s is read-only", cls, member);
@@ -278,8 +279,8 @@ int ResolveMember(lua_State* L, int tableIdx, int keyIdx, const TypeInfo* type, 
     }
     std::size_t n = 0;
     const char* name = lua_tolstring(L, keyIdx, &n);
-    const Member* m = statics ? type->FindStatic(std::string_view(name, n))
-                              : type->FindInstance(std::string_view(name, n));
+    const Member* m =
+        statics ? type->FindStatic(std::string_view(name, n)) : type->FindInstance(std::string_view(name, n));
     if (!m || m->kind == MemberKind::Operator || (statics && m->kind == MemberKind::Method)) {
         lua_pushnil(L);
         return LUA_TNIL;
@@ -830,8 +831,9 @@ reflect::Any Stack<reflect::Any>::Get(lua_State* L, int i) {
 
 bool Stack<reflect::Any>::AnyValueKind(lua_State* L, int i) {
     const ValueBox* v = ToValueBox(L, i);
-    return v && (v->kind == ValueKind::Vector2 || v->kind == ValueKind::Vector3 || v->kind == ValueKind::Vector4 ||
-                 v->kind == ValueKind::Color || v->kind == ValueKind::Quaternion);
+    return v &&
+           (v->kind == ValueKind::Vector2 || v->kind == ValueKind::Vector3 || v->kind == ValueKind::Vector4 ||
+            v->kind == ValueKind::Color || v->kind == ValueKind::Quaternion);
 }
 
 void Stack<reflect::Any>::Push(lua_State* L, const reflect::Any& a) {

@@ -205,7 +205,7 @@ struct Stack<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>>
         Object* o = b && (!t || b->type->IsA(t)) ? Live(b) : nullptr;
         if (!o) return nullptr;
         if (b->share) return std::dynamic_pointer_cast<T>(b->share);
-        if constexpr (requires(T* p) { p->weak_from_this(); }) {
+        if constexpr (requires(T * p) { p->weak_from_this(); }) {
             if (T* p = dynamic_cast<T*>(o)) return std::dynamic_pointer_cast<T>(p->weak_from_this().lock());
         }
         return nullptr;

@@ -21,8 +21,8 @@ public:
         Vector4 rgba;
         friend bool operator==(const Color&, const Color&) = default;
     };
-    using Variant = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3, Vector4,
-                                 Color, Quaternion, Ref<Object>>;
+    using Variant = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3,
+                                 Vector4, Color, Quaternion, Ref<Object>>;
 
     Any() = default;
     Any(std::nullptr_t) {}
@@ -57,9 +57,7 @@ public:
 
     const Variant& variant() const { return v_; }
 
-    friend bool operator==(const Any& a, const Any& b) {
-        return a.v_ == b.v_;
-    }
+    friend bool operator==(const Any& a, const Any& b) { return a.v_ == b.v_; }
 
 private:
     Variant v_;

@@ -362,9 +362,10 @@ public:
 
 private:
     void RequireObject() const {
-        static_assert(std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>,
-                      "instances reach scripts through weak handles: the class must derive from engine::Object "
-                      "(or be an interface that engine objects implement)");
+        static_assert(
+            std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>,
+            "instances reach scripts through weak handles: the class must derive from engine::Object "
+            "(or be an interface that engine objects implement)");
     }
 
     // Arity, parameter types and default texts of a callable taking `Args`.

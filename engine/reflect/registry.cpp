@@ -152,7 +152,8 @@ std::string Registry::TypeName(const TypeRef& t, Hint hint, const TypeInfo* self
             for (std::size_t i = 0; i < t.params.size(); ++i)
                 out += (i ? ", " : "") + TypeName(*t.params[i], Hint::None, self);
             out += ")";
-            if (t.result && t.result->kind != TypeKind::Void) out += " -> " + TypeName(*t.result, Hint::None, self);
+            if (t.result && t.result->kind != TypeKind::Void)
+                out += " -> " + TypeName(*t.result, Hint::None, self);
             return out;
         }
         case TypeKind::Self:

@@ -41,7 +41,8 @@ public:
     ClassBuilder<T, Backend> Class(std::string path);
 
     template <class E>
-    void Enum(std::string path, std::initializer_list<std::pair<std::string, E>> values, std::string doc = {}) {
+    void Enum(std::string path, std::initializer_list<std::pair<std::string, E>> values,
+              std::string doc = {}) {
         auto e = std::make_unique<EnumInfo>();
         e->path = std::move(path);
         e->name = LastSegment(e->path);
@@ -57,7 +58,8 @@ public:
     template <class E>
     void EnumAlias(std::string path) {
         auto it = enumsByType_.find(typeid(E));
-        if (it == enumsByType_.end()) throw std::logic_error("register the enumeration before its alias " + path);
+        if (it == enumsByType_.end())
+            throw std::logic_error("register the enumeration before its alias " + path);
         const_cast<EnumInfo*>(it->second)->aliases.push_back(std::move(path));
         ++generation_;
     }

@@ -40,8 +40,8 @@ enum class Hint { None, Color };
 
 struct Param {
     const TypeRef* type = nullptr;
-    std::string name;          // empty until the registration names it
-    std::string defaultText;   // an optional parameter's default as script text; empty when required
+    std::string name;         // empty until the registration names it
+    std::string defaultText;  // an optional parameter's default as script text; empty when required
 };
 
 struct Overload {
@@ -83,8 +83,8 @@ struct TypeInfo {
     std::string doc;
     std::type_index type = typeid(void);
     const TypeInfo* base = nullptr;
-    int index = 0;            // dense, in order of registration (classes; value types count apart)
-    bool isObject = false;    // derives from engine::Object: instances can reach scripts
+    int index = 0;          // dense, in order of registration (classes; value types count apart)
+    bool isObject = false;  // derives from engine::Object: instances can reach scripts
     bool isComponent = false;
     bool isValueType = false;  // described for documentation; scripts get it from its own code
     // An interface that engine objects implement (no engine object itself): its instances are the objects

@@ -58,8 +58,8 @@ struct TypeRef {
     std::type_index type = typeid(void);
     // List, Optional, Variadic: the element; Map: the mapped value.
     const TypeRef* element = nullptr;
-    const TypeRef* key = nullptr;     // Map
-    const TypeRef* result = nullptr;  // Function
+    const TypeRef* key = nullptr;        // Map
+    const TypeRef* result = nullptr;     // Function
     std::vector<const TypeRef*> params;  // Function
     // Object and Asset: the object when it is of the class referred to, else null.
     Object* (*as)(Object*) = nullptr;
@@ -161,7 +161,8 @@ struct Template<std::function<R(A...)>> : Template<void> {
 
 // T is an engine object class, or an interface (a polymorphic class that engine objects implement).
 template <class T>
-inline constexpr bool kObjectLike = std::is_class_v<T> && (std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>);
+inline constexpr bool kObjectLike = std::is_class_v<T> &&
+                                    (std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>);
 
 template <class T>
 void ObjectRefOf(TypeRef& t) {

@@ -13,5 +13,6 @@
 using TextAssetRef = std::shared_ptr<engine::TextAsset>;
 
 inline TextAssetRef MakeTextAsset(std::string name, std::string_view text) {
-    return std::make_shared<engine::TextAsset>(std::move(name), std::vector<std::uint8_t>(text.begin(), text.end()));
+    return std::make_shared<engine::TextAsset>(std::move(name),
+                                               std::vector<std::uint8_t>(text.begin(), text.end()));
 }

@@ -32,11 +32,10 @@ std::unique_ptr<OperationHandle> Handed(AsyncOperationHandle h) {
 
 void RegisterHandle() {
     using engine::catalog::AsyncStatus;
-    engine::lua::Enum<AsyncStatus>("AsyncOperationStatus",
-                                   {{"None", AsyncStatus::None},
-                                    {"Succeeded", AsyncStatus::Succeeded},
-                                    {"Failed", AsyncStatus::Failed}},
-                                   "How an asset operation ended.");
+    engine::lua::Enum<AsyncStatus>(
+        "AsyncOperationStatus",
+        {{"None", AsyncStatus::None}, {"Succeeded", AsyncStatus::Succeeded}, {"Failed", AsyncStatus::Failed}},
+        "How an asset operation ended.");
     engine::lua::Class<OperationHandle, engine::Object>("AsyncOperationHandle")
         .Doc("The handle of an asset operation: scene load, load, instantiation.")
         .Method("IsValid", [](OperationHandle& h) { return h.handle.IsValid(); })
@@ -59,14 +58,15 @@ void RegisterAddressableExtension() {
             "Whether a scene load replaces the scenes or adds to them.");
     engine::lua::Class<AddressableExtension>("AddressableExtension")
         .Doc(
-            "The scripts' way into the asset catalog: foreground loads are counted on Launcher.Instance.addressTask, "
+            "The scripts' way into the asset catalog: foreground loads are counted on "
+            "Launcher.Instance.addressTask, "
             "and background preloads wait while any runs.")
         .Static(
             "LoadScene",
-            [](const std::string& key, ACTION onCompleted, engine::LoadSceneMode loadMode, bool activateOnLoad,
-               int priority) {
-                return Handed(
-                    AddressableExtension::LoadScene(key, std::move(onCompleted), loadMode, activateOnLoad, priority));
+            [](const std::string& key, ACTION onCompleted, engine::LoadSceneMode loadMode,
+               bool activateOnLoad, int priority) {
+                return Handed(AddressableExtension::LoadScene(key, std::move(onCompleted), loadMode,
+                                                              activateOnLoad, priority));
             },
             Defaults(ACTION(), engine::LoadSceneMode::Single, true, 100))
         .Params({"key", "onCompleted", "loadMode", "activateOnLoad", "priority"})
@@ -83,8 +83,8 @@ void RegisterAddressableExtension() {
             "InstantiateObject",
             [](const std::string& key, engine::Vector3 position, engine::Quaternion rotation,
                ACTION_ENGINEOBJECT callback, engine::Transform* parent, bool trackHandle) {
-                return Handed(AddressableExtension::InstantiateObject(key, position, rotation, std::move(callback),
-                                                                      parent, trackHandle));
+                return Handed(AddressableExtension::InstantiateObject(
+                    key, position, rotation, std::move(callback), parent, trackHandle));
             },
             Defaults(ACTION_ENGINEOBJECT(), static_cast<engine::Transform*>(nullptr), true))
         .Params({"key", "position", "rotation", "callback", "parent", "trackHandle"})

@@ -22,7 +22,9 @@ void RegisterShellDiag() {
     // Strings are taken as views: a call whose level is filtered out copies nothing.
     engine::lua::Class<XDebug>("XDebug")
         .PrebuiltMembers()
-        .Doc("The logging facade: trace and info at information level, warning, error and exceptions at error level.")
+        .Doc(
+            "The logging facade: trace and info at information level, warning, error and exceptions at error "
+            "level.")
         .Static("LogTrace", [](std::string_view s) { XDebug::LogTrace(s); })
         .Params({"logStr"})
         .Static("LogInfo", [](std::string_view s) { XDebug::LogInfo(s); })
@@ -33,7 +35,8 @@ void RegisterShellDiag() {
                 })
         .Params({"format", "args"})
         .Doc(
-            "format with {0}, {1}, ... replaced by the values after it: nil as nothing, booleans, numbers, strings, "
+            "format with {0}, {1}, ... replaced by the values after it: nil as nothing, booleans, numbers, "
+            "strings, "
             "vectors, objects by their name.")
         .Static("LogDebugException", [](std::string_view s) { XDebug::LogDebugException(s); })
         .Params({"logStr"})
@@ -47,21 +50,17 @@ void RegisterShellDiag() {
         .Params({"key"})
         .Doc("Does nothing.")
         .Static("PeekMetric",
-                [](std::string_view subKey, std::string_view key, std::string_view userdata, std::string_view bucket) {
-                    XDebug::PeekMetric(subKey, key, userdata, bucket);
-                })
+                [](std::string_view subKey, std::string_view key, std::string_view userdata,
+                   std::string_view bucket) { XDebug::PeekMetric(subKey, key, userdata, bucket); })
         .Params({"subKey", "key", "userdata", "bucket"})
         .Doc("Does nothing.")
-        .Static("EndMetric",
-                [](std::string_view key, std::string_view userdata, std::string_view bucket) {
-                    XDebug::EndMetric(key, userdata, bucket);
-                })
+        .Static("EndMetric", [](std::string_view key, std::string_view userdata,
+                                std::string_view bucket) { XDebug::EndMetric(key, userdata, bucket); })
         .Params({"key", "userdata", "bucket"})
         .Doc("Does nothing.")
         .Static("LogDataString",
-                [](std::string_view key, std::string_view value, std::string_view userdata, std::string_view bucket) {
-                    XDebug::LogDataString(key, value, userdata, bucket);
-                })
+                [](std::string_view key, std::string_view value, std::string_view userdata,
+                   std::string_view bucket) { XDebug::LogDataString(key, value, userdata, bucket); })
         .Params({"key", "value", "userdata", "bucket"})
         .Doc("Does nothing.");
 }

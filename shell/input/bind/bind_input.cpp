@@ -56,19 +56,17 @@ void RegisterShellInput() {
     RegisterPointerSources();
 
     engine::lua::Class<InputManager, engine::Object>("InputManager")
-        .Doc("The one pointer turned into click, down, up, drag and long-press events, kept off the user interface.")
+        .Doc(
+            "The one pointer turned into click, down, up, drag and long-press events, kept off the user "
+            "interface.")
         .Property("input", [](InputManager& m) { return m.input.get(); })
         .Doc("The pointer source, read raw by the picking.")
-        .Method("AddEvent",
-                [](InputManager& m, InputEventEnum e, const Identified<ACTION>& action) {
-                    m.AddEvent(e, ListenerOf(action));
-                })
+        .Method("AddEvent", [](InputManager& m, InputEventEnum e,
+                               const Identified<ACTION>& action) { m.AddEvent(e, ListenerOf(action)); })
         .Params({"eventEnum", "action"})
         .Doc("Adds action as a listener of the event (or moves it to the end); numbers past 7 are ignored.")
-        .Method("RemoveEvent",
-                [](InputManager& m, InputEventEnum e, const Identified<ACTION>& action) {
-                    m.RemoveEvent(e, ListenerOf(action));
-                })
+        .Method("RemoveEvent", [](InputManager& m, InputEventEnum e,
+                                  const Identified<ACTION>& action) { m.RemoveEvent(e, ListenerOf(action)); })
         .Params({"eventEnum", "action"})
         .Doc("Removes the listener that the same function added.")
         .Method("Update", &InputManager::Update)
@@ -77,6 +75,8 @@ void RegisterShellInput() {
         .Params({"pause"})
         .Doc("Ends a tracked press when pause is true (no click).")
         .Property("eventDelegate",
-                  [](InputManager& m) { return std::vector<ACTION>(m.eventDelegate.begin(), m.eventDelegate.end()); })
+                  [](InputManager& m) {
+                      return std::vector<ACTION>(m.eventDelegate.begin(), m.eventDelegate.end());
+                  })
         .Doc("Eight empty slots: its length bounds the event numbers.");
 }

@@ -61,20 +61,21 @@ void RegisterLevelObj() {
         .Field("boundSize", &LevelObj::boundSize)
         .Field("size", &LevelObj::size)
         .Field("layerMask", &LevelObj::layerMask);
-    engine::lua::Enum<S>("LevelObj.LevelObjState", {{"Init", S::Init},
-                                                    {"WaitSelect", S::WaitSelect},
-                                                    {"DaLuan1", S::DaLuan1},
-                                                    {"DaLuan2", S::DaLuan2},
-                                                    {"DaLuan3", S::DaLuan3},
-                                                    {"FlyToPos1", S::FlyToPos1},
-                                                    {"FlyToPos2", S::FlyToPos2},
-                                                    {"Select", S::Select},
-                                                    {"MoveToPos", S::MoveToPos},
-                                                    {"Guide", S::Guide},
-                                                    {"Idel", S::Idel},
-                                                    {"Walk", S::Walk},
-                                                    {"None", S::None}},
-                                   "The states of a level object; also reachable as LevelObjState.");
+    engine::lua::Enum<S>("LevelObj.LevelObjState",
+                         {{"Init", S::Init},
+                          {"WaitSelect", S::WaitSelect},
+                          {"DaLuan1", S::DaLuan1},
+                          {"DaLuan2", S::DaLuan2},
+                          {"DaLuan3", S::DaLuan3},
+                          {"FlyToPos1", S::FlyToPos1},
+                          {"FlyToPos2", S::FlyToPos2},
+                          {"Select", S::Select},
+                          {"MoveToPos", S::MoveToPos},
+                          {"Guide", S::Guide},
+                          {"Idel", S::Idel},
+                          {"Walk", S::Walk},
+                          {"None", S::None}},
+                         "The states of a level object; also reachable as LevelObjState.");
     engine::reflect::Registry::Global().EnumAlias<S>("LevelObjState");
 }
 

@@ -31,7 +31,8 @@ StringDictionary ToDictionary(const Table& table) {
 template <class Server>
 void CallCloudFunction(Server& server, const std::string& name, const Table& data, ACTION_STRING success,
                        ACTION_INT fail, const Table& head) {
-    server.CallCloudFunction(name, ToDictionary(data), std::move(success), std::move(fail), ToDictionary(head));
+    server.CallCloudFunction(name, ToDictionary(data), std::move(success), std::move(fail),
+                             ToDictionary(head));
 }
 
 void RegisterLocalNetData() {
@@ -40,7 +41,8 @@ void RegisterLocalNetData() {
         .Doc("Canned answers in place of the game server: each text asset answers the path its name spells.")
         .Method("Init", &LocalNetData::Init)
         .Doc("Builds the table of answers from data, once.")
-        .Method("CallCloudFunction", &CallCloudFunction<LocalNetData>, Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
+        .Method("CallCloudFunction", &CallCloudFunction<LocalNetData>,
+                Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
         .Params({"name", "data", "cb", "fail", "head"})
         .Doc("After 0.05 s of game time calls cb with Get(name); data, fail and head are not used.")
         .Method("Get", &LocalNetData::Get)
@@ -58,10 +60,12 @@ void RegisterNetLogic() {
     // out sorted by name. Everything after the name may be left out.
     engine::lua::Class<NetLogic, engine::Object>("NetLogic")
         .Doc("The request queue to the game server: one request at a time, three tries each.")
-        .Method("CallCloudFunction", &CallCloudFunction<NetLogic>, Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
+        .Method("CallCloudFunction", &CallCloudFunction<NetLogic>,
+                Defaults(Table(), ACTION_STRING(), ACTION_INT(), Table()))
         .Params({"name", "data", "success", "fail", "head"})
         .Doc(
-            "Queues a POST of the form fields data to the server's path name; success gets the answer, fail the "
+            "Queues a POST of the form fields data to the server's path name; success gets the answer, fail "
+            "the "
             "result code after three failed tries.")
         .Method("Retry", &NetLogic::Retry)
         .Doc("Sends the held request again after its final failure.")

@@ -46,24 +46,23 @@ void RegisterShellScript() {
         .Method("GetFromLua", [](LuaScriptMgr& m, const std::string& key) { return m.GetFromLua<Any>(key); })
         .Params({"key"})
         .Doc("The global key as a host value (an error for a table or a function).")
-        .Method("CallFunction", [](LuaScriptMgr& m, const std::string& funcName) { m.CallFunction(funcName); })
+        .Method("CallFunction",
+                [](LuaScriptMgr& m, const std::string& funcName) { m.CallFunction(funcName); })
         .Params({"funcName"})
         .Doc("Looks the global up now and calls it.")
         .Method("CallFunction",
                 [](LuaScriptMgr& m, const std::string& funcName, bool arg) { m.CallFunction(funcName, arg); })
         .Params({"funcName", "arg"})
-        .Method("CallFunction",
-                [](LuaScriptMgr& m, const std::string& funcName, const Any& arg) {
-                    InvokeIfSet(m.GetFunctionObj(funcName), arg);
-                })
+        .Method("CallFunction", [](LuaScriptMgr& m, const std::string& funcName,
+                                   const Any& arg) { InvokeIfSet(m.GetFunctionObj(funcName), arg); })
         .Params({"funcName", "arg"})
         .Doc("The same with any host object.")
         .Method("CallFunctionString", &LuaScriptMgr::CallFunctionString)
         .Params({"funcName", "args"});
 
     // The lifecycle bridge has nothing public; registered so that a scene or prefab can carry it.
-    engine::lua::Class<Script, engine::Behaviour>("Script")
-        .Doc("The lifecycle bridge: starts the entry module when added, then forwards the engine's moments.");
+    engine::lua::Class<Script, engine::Behaviour>("Script").Doc(
+        "The lifecycle bridge: starts the entry module when added, then forwards the engine's moments.");
 
     engine::lua::Class<GameConst>("GameConst")
         .Doc("The build constants, which scripts also find in RuntimeContext.")

@@ -16,6 +16,7 @@
 #include "engine/lua/object.h"
 #include "engine/ui/bind/bind_ui.h"
 #include "engine/ui/image.h"
+#include "shell/net/game_utils.h"
 #include "shell/ui/bind/game_utils_table.h"
 #include "shell/ui/core_utils.h"
 #include "shell/ui/game_object_extend.h"
@@ -28,7 +29,6 @@
 #include "shell/ui/sprite_download.h"
 #include "shell/ui/tweening_exten.h"
 #include "shell/ui/wait_extend.h"
-#include "shell/net/game_utils.h"
 
 namespace {
 
@@ -61,7 +61,9 @@ LocalDateTime DateOf(const std::map<std::string, Any>& t) {
         auto it = t.find(name);
         if (it == t.end() || it->second.IsNil()) return fallback;
         const auto* i = std::get_if<std::int64_t>(&it->second.variant());
-        if (!i) throw std::invalid_argument(std::string("GetUnixTimeStamp: the date's ") + name + " is no whole number");
+        if (!i)
+            throw std::invalid_argument(std::string("GetUnixTimeStamp: the date's ") + name +
+                                        " is no whole number");
         return *i;
     };
     LocalDateTime dt;
@@ -165,7 +167,8 @@ void RegisterGameUtils() {
         .Static("GenSign", [](const std::string& param1,
                               const std::string& param2) { return GameUtils::GenSign(param1, param2); })
         .Params({"param1", "param2"})
-        .Doc("The request sign of \"user-timestamp-param1-param2\", for the header \"sign\" of a signed call.")
+        .Doc(
+            "The request sign of \"user-timestamp-param1-param2\", for the header \"sign\" of a signed call.")
         .Static("GetUnixTimeStamp",
                 [] { return GameUtils::GetUnixTimeStamp(std::chrono::system_clock::now()); })
         .Doc("Milliseconds since 1970-01-01 00:00 UTC, now.")

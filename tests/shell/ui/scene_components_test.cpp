@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/catalog/object_tree.h"
-#include "engine/reflect/registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/lua/env.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/raw_image.h"
 #include "shell/ui/bind/bind_ui.h"
