@@ -3,22 +3,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "app/boot_watch.h"
+#include "app/content_catalog.h"
 #include "app/dev_tools.h"
 #include "app/main_loop.h"
 #include "app/quit_signals.h"
 #include "app/run_session.h"
 #include "app/script_reload.h"
-#include "engine/anim/anim_assets.h"
 #include "engine/audio/audio_device.h"
 #include "engine/catalog/catalog.h"
-#include "engine/catalog/media_types.h"
 #include "engine/console/frame_time_overlay.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -31,7 +29,6 @@
 #include "engine/ui/font.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_system.h"
-#include "shell/assets/addressable_url.h"
 #include "shell/boot/launcher.h"
 #include "shell/script/lua_script_mgr.h"
 #include "shell/script/script.h"
@@ -79,21 +76,6 @@ std::string ReadFile(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// Why files cannot be written into `dir` (made when missing), or nothing when they can.
-std::optional<std::string> UnwritableFolder(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return ec.message();
-    const fs::path probe = dir / ".write-check";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        out << "ok";
-        if (!out.flush()) return std::string("a file cannot be written there");
-    }
-    fs::remove(probe, ec);
-    return std::nullopt;
 }
 
 std::string Trim(std::string s) {
@@ -180,33 +162,18 @@ void App::OpenSound() {
 }
 
 void App::OpenContent() {
-    engine::catalog::RegisterMediaTypes();
-    engine::anim::RegisterAnimationTypes();
-    RemoteContent::AddressableURL::RegisterProperty();
-    std::string contentBase =
+    ContentSettings c;
+    c.base =
         !options_.contentBase.empty() ? options_.contentBase : config_.String("content.base_address", "");
-    engine::catalog::CatalogOptions co;
-    co.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
-                                                     : config_.String("content.builtin_dir", "");
-    // Without a content server the catalog has no remote path to read from, and only built-in content loads.
-    co.remoteLoadPath = contentBase.empty() ? ""
-                                            : config_.String("content.remote_load_path",
-                                                             "{RemoteContent.AddressableURL.URL}");
-    co.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
-                                                    : config_.String("content.catalog_public_key", "");
-    if (session_) session_->Content(contentBase, co.remoteLoadPath, co.publicKey);
-    if (!contentBase.empty()) RemoteContent::AddressableURL::SetBaseAddress(contentBase);
-    co.cacheDir = session_ ? session_->ContentCache() : data_ / "content-cache";
-    // Remote content is downloaded into the cache. Without a folder that takes files no download
-    // could be kept, and the boot says so rather than wait for content that cannot arrive.
-    if (!co.remoteLoadPath.empty()) {
-        if (auto why = UnwritableFolder(co.cacheDir)) {
-            engine::log::Error("cannot use the content cache " + co.cacheDir.string() + ": " + *why);
-            startupFailure_ = Launcher::kCannotStoreContent;
-        }
-    }
-    co.http = &core_.http();
-    catalog_ = std::make_unique<engine::catalog::AssetCatalog>(co);  // joins the current engine itself
+    c.builtinDir = !options_.builtinContent.empty() ? options_.builtinContent
+                                                    : config_.String("content.builtin_dir", "");
+    c.remoteLoadPath = config_.String("content.remote_load_path", "{RemoteContent.AddressableURL.URL}");
+    c.publicKey = !options_.catalogKeyFile.empty() ? Trim(ReadFile(options_.catalogKeyFile))
+                                                   : config_.String("content.catalog_public_key", "");
+    c.cacheDir = data_ / "content-cache";
+    OpenedContent opened = OpenContentCatalog(std::move(c), core_.http(), session_);
+    if (opened.cacheUnusable) startupFailure_ = Launcher::kCannotStoreContent;
+    catalog_ = std::move(opened.catalog);
 }
 
 void App::StartHost() {

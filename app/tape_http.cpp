@@ -52,18 +52,31 @@ void HttpReplayer::Diverged(const std::string& why) {
 }
 
 bool HttpReplayer::Started(engine::http::RequestId id, const engine::http::Request& request) {
-    const std::uint64_t number = ++count_;
-    const auto it = std::find_if(requests_.begin(), requests_.end(),
-                                 [number](const run_tape::Request& r) { return r.number == number; });
+    const std::uint64_t count = ++count_;
+    const std::uint64_t frame = Frame();
     const std::string asked = std::string(MethodName(request.method)) + " " + request.url;
-    if (it == requests_.end())
-        Diverged("request " + std::to_string(number) + " (" + asked + ") was not made in the recording");
-    else if (it->method + " " + it->url != asked)
-        Diverged("request " + std::to_string(number) + " is " + asked + ", the recording's was " +
-                 it->method + " " + it->url);
-    else if (it->frame != Frame())
-        Diverged("request " + std::to_string(number) + " was made in frame " + std::to_string(Frame()) +
-                 ", in the recording in frame " + std::to_string(it->frame));
+    // The requests of one frame may come in another order than in the recording (the content's
+    // workers start their downloads as each is ready): each takes the first of that frame's recorded
+    // requests that asked the same and is not taken yet.
+    const auto same = std::find_if(requests_.begin(), requests_.end(), [&](const run_tape::Request& r) {
+        return r.frame == frame && !taken_.count(r.number) && r.method + " " + r.url == asked;
+    });
+    std::uint64_t number = count;
+    if (same != requests_.end()) {
+        number = same->number;
+    } else {
+        const auto it = std::find_if(requests_.begin(), requests_.end(),
+                                     [count](const run_tape::Request& r) { return r.number == count; });
+        if (it == requests_.end())
+            Diverged("request " + std::to_string(count) + " (" + asked + ") was not made in the recording");
+        else if (it->method + " " + it->url != asked)
+            Diverged("request " + std::to_string(count) + " is " + asked + ", the recording's was " +
+                     it->method + " " + it->url);
+        else
+            Diverged("request " + std::to_string(count) + " was made in frame " + std::to_string(frame) +
+                     ", in the recording in frame " + std::to_string(it->frame));
+    }
+    taken_.insert(number);
     started_[number] = {id, request};
     return true;  // no request of a replay reaches the network
 }

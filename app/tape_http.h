@@ -1,11 +1,13 @@
 // The server answers of a recorded run: HttpRecorder writes down every request the HTTP client starts
 // and every answer with the frame it was handed over in; HttpReplayer stands in for the network in a
 // replay and hands each recorded answer over in the frame it was handed over in the recording.
-// Requests are matched by their order: the replay's n-th request gets the recording's n-th answer.
+// Requests are matched by their order: the replay's n-th request gets the recording's n-th answer, but
+// for requests made in one frame, which may come in any order: those are matched by what they ask.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +50,7 @@ private:
     std::vector<run_tape::Answer> answers_;
     std::size_t nextAnswer_ = 0;                 // answers before it have been handed over
     std::map<std::uint64_t, Started_> started_;  // by request number, until answered
+    std::set<std::uint64_t> taken_;              // recorded requests the replay has made
     std::vector<std::uint64_t> cancelled_;       // numbers whose answers go nowhere
     std::uint64_t count_ = 0;
     bool diverged_ = false;

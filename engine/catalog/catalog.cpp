@@ -440,6 +440,9 @@ std::size_t AssetCatalog::LoadedAssetCount() const {
 
 void AssetCatalog::Poll() {
     if (impl_->ownHttp) impl_->ownHttp->Poll();
+    if (options_.settleEachPoll.count() > 0 && !impl_->queue.WaitIdle(options_.settleEachPoll))
+        log::Warning("catalog: the workers' jobs did not end within " +
+                     std::to_string(options_.settleEachPoll.count()) + " ms; their results come later");
     impl_->Drain();
 }
 

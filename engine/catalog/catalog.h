@@ -65,6 +65,10 @@ struct CatalogOptions {
     const reflect::Registry* components = nullptr;
     int workers = 2;
     std::chrono::milliseconds downloadTimeout{std::chrono::minutes(5)};
+    // Each Poll first waits (up to this long) for the jobs its workers are running, so that the results
+    // of a frame's jobs are taken in that frame however fast the workers are: a recorded run and its
+    // replay then see content arrive in the same frames. Zero: results are taken as they are ready.
+    std::chrono::milliseconds settleEachPoll{0};
 };
 
 // Every key the catalog knows (addresses and labels), and what each one matches.

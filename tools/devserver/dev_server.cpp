@@ -314,6 +314,7 @@ struct DevServer::Impl {
     std::deque<Fault> faults;
     std::vector<LogEntry> log;
     std::string lastSign;
+    std::map<std::string, Progress> progress;  // by the user part of the access key
 
     void Load() {
         const auto& dir = options.dataDir;
@@ -505,20 +506,27 @@ struct DevServer::Impl {
         res.set_content(body, "application/json");
     }
 
-    void AdVideo(const httplib::Request& req, httplib::Response& res) {
-        auto refuse = [&](int status, const std::string& why) {
-            Json(res, status, ErrorBody(status, why));
-            res.set_header("X-Dev-Note", why);
+    static void Refuse(httplib::Response& res, int status, const std::string& why) {
+        res.status = status;
+        res.set_content(ErrorBody(status, why), "application/json");
+        res.set_header("X-Dev-Note", why);
+    }
+
+    // The four fields of the request's sign (user part, time stamp, two of the call's own), once the sign
+    // decrypts with the private key, names the user of the request's access key and was made within the
+    // window; otherwise the request is refused and nothing is returned.
+    std::optional<std::vector<std::string>> CheckSign(const httplib::Request& req, httplib::Response& res) {
+        auto refused = [&](int status, const char* why) {
+            Refuse(res, status, why);
+            return std::nullopt;
         };
-        auto position = ParseInt(req.get_param_value("position"));
-        if (!position) return refuse(400, "position must be an integer");
         std::string sign = req.get_header_value("sign");
-        if (sign.empty()) return refuse(401, "missing sign");
+        if (sign.empty()) return refused(401, "missing sign");
         std::string text;
         try {
             text = engine::crypto::AsText(key->DecryptPkcs1v15(engine::crypto::Base64Decode(sign)));
         } catch (const std::exception&) {
-            return refuse(403, "sign does not decrypt");
+            return refused(403, "sign does not decrypt");
         }
         {
             std::lock_guard lock(mu);
@@ -533,19 +541,54 @@ struct DevServer::Impl {
             if (dash == std::string::npos) break;
             start = dash + 1;
         }
-        if (fields.size() != 4) return refuse(403, "sign text needs four fields");
+        if (fields.size() != 4) return refused(403, "sign text needs four fields");
         std::string accessKey = req.get_header_value("accessKey");
         if (accessKey.find('_') == std::string::npos || fields[0] != UserPart(accessKey))
-            return refuse(403, "sign user does not match the access key");
+            return refused(403, "sign user does not match the access key");
         auto stamp = ParseInt(fields[1]);
         long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
         if (!stamp || std::llabs(now - *stamp) > options.signWindow.count())
-            return refuse(403, "sign time stamp outside the window");
-        if (fields[2] != adCode) return refuse(403, "unknown advert code");
+            return refused(403, "sign time stamp outside the window");
+        return fields;
+    }
+
+    void AdVideo(const httplib::Request& req, httplib::Response& res) {
+        auto position = ParseInt(req.get_param_value("position"));
+        if (!position) return Refuse(res, 400, "position must be an integer");
+        auto fields = CheckSign(req, res);
+        if (!fields) return;
+        if ((*fields)[2] != adCode) return Refuse(res, 403, "unknown advert code");
         Json(res, 200,
              "{\"result\":{\"redBag\":" + redBag + ",\"position\":" + std::to_string(*position) + "}}");
+    }
+
+    // A player's progress: the form fields "level" and "coins", which the sign's own two fields must
+    // repeat, so that the values cannot be changed without making a new sign. A save older than the one
+    // stored is refused; the same save again (a retry whose answer was lost) is answered as before.
+    void SaveProgress(const httplib::Request& req, httplib::Response& res) {
+        auto level = ParseInt(req.get_param_value("level"));
+        auto coins = ParseInt(req.get_param_value("coins"));
+        if (!level || !coins || *level < 0 || *coins < 0)
+            return Refuse(res, 400, "level and coins must be whole numbers, not negative");
+        auto fields = CheckSign(req, res);
+        if (!fields) return;
+        if ((*fields)[2] != std::to_string(*level) || (*fields)[3] != std::to_string(*coins))
+            return Refuse(res, 403, "sign does not match the progress");
+        Progress saved{*level, *coins, *ParseInt((*fields)[1])};
+        {
+            std::lock_guard lock(mu);
+            auto [it, fresh] = progress.try_emplace((*fields)[0], saved);
+            if (!fresh) {
+                if (saved.stamp < it->second.stamp)
+                    return Refuse(res, 409, "an older save than the one stored");
+                it->second = saved;
+            }
+        }
+        Json(res, 200,
+             "{\"result\":{\"level\":" + std::to_string(saved.level) +
+                 ",\"coins\":" + std::to_string(saved.coins) + "}}");
     }
 
     void Admin(const httplib::Request& req, httplib::Response& res);
@@ -573,7 +616,18 @@ void DevServer::Impl::Admin(const httplib::Request& req, httplib::Response& res)
         faults.clear();
         log.clear();
         lastSign.clear();
+        progress.clear();
         return Json(res, 200, "{}");
+    }
+    if (what == "progress") {
+        std::string body = "{";
+        std::lock_guard lock(mu);
+        for (auto& [user, p] : progress) {
+            if (body.size() > 1) body += ",";
+            body += JsonString(user) + ":{\"level\":" + std::to_string(p.level) +
+                    ",\"coins\":" + std::to_string(p.coins) + "}";
+        }
+        return Json(res, 200, body + "}");
     }
     if (what == "log") {
         rapidjson::StringBuffer buf;
@@ -608,6 +662,8 @@ void DevServer::Impl::Routes() {
                 [this](const httplib::Request&, httplib::Response& res) { Json(res, 200, messageAnswer); });
     server.Post("/vantigo/look/ad/video",
                 [this](const httplib::Request& req, httplib::Response& res) { AdVideo(req, res); });
+    server.Post("/vantigo/game/progress",
+                [this](const httplib::Request& req, httplib::Response& res) { SaveProgress(req, res); });
     server.Post("/vantigo/game/sync", [this](const httplib::Request&, httplib::Response& res) {
         Json(res, 200, "{\"result\":0}");
     });
@@ -713,6 +769,13 @@ std::uint64_t DevServer::Requests() const {
 
 std::uint64_t DevServer::Connections() const {
     return impl_->server.connections.load();
+}
+
+std::optional<Progress> DevServer::SavedProgress(const std::string& user) const {
+    std::lock_guard lock(impl_->mu);
+    auto it = impl_->progress.find(user);
+    if (it == impl_->progress.end()) return std::nullopt;
+    return it->second;
 }
 
 std::string DevServer::LastSignText() const {

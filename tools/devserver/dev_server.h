@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,6 +43,13 @@ struct LogEntry {
     std::uint64_t connection = 0;
 };
 
+// What the progress route stored for a user: the level reached, the coins, and the sign's time stamp.
+struct Progress {
+    long long level = 0;
+    long long coins = 0;
+    long long stamp = 0;
+};
+
 class DevServer {
 public:
     explicit DevServer(Options options);
@@ -65,8 +73,10 @@ public:
     // connections accepted. Neither is trimmed like the log.
     std::uint64_t Requests() const;
     std::uint64_t Connections() const;
-    // The decrypted text of the last sign the advert route accepted or refused ("" when none decrypted).
+    // The decrypted text of the last sign a signed route accepted or refused ("" when none decrypted).
     std::string LastSignText() const;
+    // The progress stored for the user part of an access key, if any.
+    std::optional<Progress> SavedProgress(const std::string& user) const;
 
     struct Impl;
 

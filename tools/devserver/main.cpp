@@ -42,7 +42,8 @@ int Usage(int rc) {
            "\n"
            "Admin routes (GET or POST, never faulted):\n"
            "  /__admin/NAME?settings  queue a fault, as --fault NAME?settings\n"
-           "  /__admin/reset          drop queued faults, the request log and the last sign\n"
+           "  /__admin/reset          drop queued faults, the request log, the last sign and the progress\n"
+           "  /__admin/progress       the progress saved through /game/progress, by user, as JSON\n"
            "  /__admin/log            the request log as JSON (the access key's value hidden)\n"
            "  /__admin/stats          {\"requests\":N,\"connections\":M} since the start\n";
     return rc;

@@ -1,22 +1,16 @@
 // The demo 2D skeleton: a pole with a cloth of three parts waving from its top and a star that blinks,
 // and the 64 x 64 texture its regions come from.
-#include <stb_image_write.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tools/figure/generated.h"
+#include "tools/figure/png.h"
 
 namespace demo {
 namespace {
 
 constexpr int kSide = 64;
-
-struct Rgba {
-    std::uint8_t r, g, b, a;
-};
 
 // Regions of the texture, in pixels from its top-left corner (as the skeleton file gives them).
 struct Rect {
@@ -38,12 +32,6 @@ void Diamond(std::vector<Rgba>& px, Rect r, Rgba c) {
                 px[static_cast<std::size_t>(y * kSide + x)] = c;
 }
 
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), p, p + size);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> FlagTexturePng() {
@@ -54,9 +42,7 @@ std::vector<std::uint8_t> FlagTexturePng() {
     Fill(px, {kCloth.x, kCloth.y + 12, kCloth.w, 8}, {245, 245, 245, 255});
     Diamond(px, kStar, {250, 200, 30, 255});
     Diamond(px, kStarLit, {255, 255, 235, 255});
-    std::vector<std::uint8_t> png;
-    if (!stbi_write_png_to_func(&Append, &png, kSide, kSide, 4, px.data(), kSide * 4)) std::abort();
-    return png;
+    return PngOf(kSide, kSide, px);
 }
 
 std::string FlagSkeleton() {

@@ -8,9 +8,11 @@ std::vector<std::uint8_t> Bytes(const std::string& s) {
 }  // namespace
 
 std::vector<std::string> GeneratedNames() {
-    return {"figure.gltf",       "figure_controller.json",
-            "level_figure.gltf", "level_figure_controller.json",
-            "flag.json",         "flag.png"};
+    std::vector<std::string> names = {"figure.gltf",       "figure_controller.json",
+                                      "level_figure.gltf", "level_figure_controller.json",
+                                      "flag.json",         "flag.png"};
+    for (auto& more : {PictureNames(), SoundNames()}) names.insert(names.end(), more.begin(), more.end());
+    return names;
 }
 
 std::optional<std::vector<std::uint8_t>> Generate(std::string_view name) {
@@ -20,7 +22,8 @@ std::optional<std::vector<std::uint8_t>> Generate(std::string_view name) {
     if (name == "level_figure_controller.json") return Bytes(FigureController("models/level_figure"));
     if (name == "flag.json") return Bytes(FlagSkeleton());
     if (name == "flag.png") return FlagTexturePng();
-    return std::nullopt;
+    if (auto png = PicturePng(name)) return png;
+    return SoundWav(name);
 }
 
 }  // namespace demo

@@ -27,6 +27,18 @@ inline constexpr float kLevelFigureScale = 0.75f;
 std::string FlagSkeleton();
 std::vector<std::uint8_t> FlagTexturePng();
 
+// The user-interface pictures (PNG): "ui_button.png", "ui_button_round.png", "ui_panel.png" and
+// "ui_bar.png", white so that an image's colour tints them, and the icons "icon_coin.png", "icon_star.png",
+// "icon_shuffle.png", "icon_profile.png", "icon_sound.png", "icon_clock.png", "icon_lock.png",
+// "icon_pointer.png", "icon_back.png" and "icon_play.png" (128 x 128).
+std::vector<std::string> PictureNames();
+std::optional<std::vector<std::uint8_t>> PicturePng(std::string_view name);
+
+// The synthesised sounds (16-bit mono WAV): the effects "pick.wav", "clear.wav", "win.wav" and "lose.wav",
+// and "level_bgm.wav", eight beats of music that loop without a seam.
+std::vector<std::string> SoundNames();
+std::optional<std::vector<std::uint8_t>> SoundWav(std::string_view name);
+
 // The names above and their bytes.
 std::vector<std::string> GeneratedNames();
 std::optional<std::vector<std::uint8_t>> Generate(std::string_view name);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/app_core.h"
+#include "app/content_catalog.h"
+#include "engine/catalog/catalog.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
@@ -22,6 +24,7 @@
 #include "shell/net/net_logic.h"
 #include "shell/script/script.h"
 #include "shell/script/text_file_cache.h"
+#include "tests/app/game_content.h"
 #include "tests/support/pump.h"
 #include "tests/support/scripted_host.h"
 #include "tests/support/temp_dir.h"
@@ -49,12 +52,14 @@ struct BootOptions {
     bool fakeHost = false;      // the simulated host instead of a scripted Android host
     std::string accessKey;      // the canned access key of the simulated user
     std::string scriptsFolder;  // empty: a GameMgr of the test's own that logs what it receives
+    bool gameContent = false;   // the game's packed content, served by the dev server, in a catalog
 };
 
-// The simulated host and the demo scripts of game/lua, as a desktop run has them.
+// The simulated host, the demo scripts of game/lua and the game's content, as a desktop run has them.
 inline BootOptions DemoGame() {
     BootOptions o;
     o.fakeHost = true;
+    o.gameContent = true;
     o.accessKey = "0123456789abcdef0123456789abcdef_4242";
     o.scriptsFolder = (testing_devserver::SourceDir() / "game" / "lua").string();
     return o;
@@ -63,8 +68,12 @@ inline BootOptions DemoGame() {
 // The app's own windowless core (engine, HTTP client, host messages, start scene) with the test's
 // host, servers and scripts in the boot's settings.
 struct Boot {
-    // Declared first so that it stops last, after the boot's requests to it have gone with the scene.
+    // Declared early so that they stop late, after the boot's requests to them have gone with the scene.
     std::unique_ptr<devserver::DevServer> server = testing_devserver::StartServer();
+    // With gameContent: the packed game and a server of its own for it, so that the game server's log
+    // and faults stay the game's.
+    std::unique_ptr<testing_game::GameContent> content;
+    std::unique_ptr<devserver::DevServer> contentServer;
     AppCore app;
     engine::Engine& e = app.engine();
     engine::http::HttpClient& http = app.http();
@@ -74,9 +83,17 @@ struct Boot {
     testing_support::TempDir scripts{"boot"};
     Launcher* launcher = nullptr;
     std::vector<float> bar;  // the loading bar after each frame, as it changed
+    std::unique_ptr<engine::catalog::AssetCatalog> catalog;  // with gameContent
 
     explicit Boot(const std::string& listing, const std::string& testBase = "", BootOptions options = {}) {
         e.time().fixedDeltaTime = 0.02f;
+        if (options.gameContent) {
+            content = std::make_unique<testing_game::GameContent>();
+            devserver::Options served = testing_devserver::TestOptions();
+            served.contentDir = content->served();
+            contentServer = testing_devserver::StartServer(served);
+            catalog = OpenContentCatalog(content->At(contentServer->BaseUrl()), http, nullptr).catalog;
+        }
         host->listing = listing;
         std::ofstream(scripts / "GameMgr.lua") << kGameMgr;
         launcher = &app.BuildBoot({listing, options.accessKey});
@@ -100,6 +117,10 @@ struct Boot {
             return std::static_pointer_cast<ITextFileCache>(source);
         };
     }
+    // The scene's objects hold on to the catalog's assets: they go first.
+    ~Boot() { app.Shutdown(); }
+    Boot(const Boot&) = delete;
+    Boot& operator=(const Boot&) = delete;
     bool TookOver() { return launcher->gameObject()->GetComponent<Script>() != nullptr; }
 
     void Frame() {

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <lua.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +130,8 @@ TEST_F(DevRunTest, AChangedFileRebootsTheScriptsToTheTitleOnTheNewCode) {
     AddToModule("title.lua", "function M.Shown() return 'new title code' end\nT_loaded = M.Shown()\n");
     ASSERT_TRUE(boot->Run([&] { return reload->reboots() == 1; }));
 
-    EXPECT_TRUE(TitleShown());
+    // The new scripts put the loading screen away once the level objects are in, as at the boot.
+    ASSERT_TRUE(boot->Run([&] { return TitleShown(); }));
     EXPECT_EQ(Below(Title(), "RewardText")->GetComponent<engine::Text>()->text(), "");
     EXPECT_EQ(engine::GameObject::Find("OldScriptsThing"), nullptr);
     ASSERT_NE(LuaScriptMgr::Instance, nullptr);
@@ -172,7 +175,7 @@ TEST_F(DevRunTest, AFileThatDoesNotCompileIsNamedWithItsLineAndTheRunningScripts
     std::ofstream(folder / "prompt.lua") << text;
     ASSERT_TRUE(boot->Run([&] { return reload->reboots() == 1; }));
     EXPECT_NE(LuaScriptMgr::Instance, nullptr);
-    EXPECT_TRUE(TitleShown());
+    EXPECT_TRUE(boot->Run([&] { return TitleShown(); }));
 }
 
 TEST_F(DevRunTest, F5RebootsByHandAndF3TogglesTheFrameTimes) {
@@ -182,7 +185,7 @@ TEST_F(DevRunTest, F5RebootsByHandAndF3TogglesTheFrameTimes) {
     boot->Frames(1);
     EXPECT_EQ(reload->reboots(), 1);
     EXPECT_TRUE(log.Contains("rebooting the scripts, as asked"));
-    EXPECT_TRUE(TitleShown());
+    EXPECT_TRUE(boot->Run([&] { return TitleShown(); }));
 
     EXPECT_FALSE(overlay.visible());
     PressKey(engine::kKeyF3);
@@ -193,16 +196,24 @@ TEST_F(DevRunTest, F5RebootsByHandAndF3TogglesTheFrameTimes) {
     EXPECT_FALSE(overlay.visible());
 }
 
-// Each frame is split into four parts that add up to it: a script that spends 3 ms of processor time
-// in every frame shows at least that much as scripts, and no frame reads longer than it took.
+// Each frame is split into four parts that add up to it: a script that spends 3 ms in every frame shows
+// at least that much as scripts, and no frame reads longer than it took. It spins on the steady clock
+// the frame is timed with (a function of the test's own): the scripts' os.clock is the whole process's
+// processor time, which the content's and the servers' threads move on as well.
 TEST_F(DevRunTest, TheOverlaysFourPartsAddUpToTheFrame) {
     Append("GameMgr.lua", R"(
 function gameUpdate(dt)
-    local t0 = os.clock()
-    while os.clock() - t0 < 0.003 do end
+    if T_spin then T_spin(0.003) end
 end
 )");
     ASSERT_TRUE(boot->Run([&] { return TitleShown(); }));
+    lua_register(LuaScriptMgr::Instance->Env().state(), "T_spin", [](lua_State* L) {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(luaL_checknumber(L, 1));
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        return 0;
+    });
     overlay.SetVisible(true);
     double longest = 0;
     for (int i = 0; i < 12; ++i) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run_tape.h"
+#include "app/tape_http.h"
 
 namespace fs = std::filesystem;
 
@@ -101,6 +102,36 @@ TEST(RunTape, KeepsWhatTheRunTookFromOutsideAndNamesTheLineOfABrokenFile) {
         EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
     }
     fs::remove(file);
+}
+
+// The downloads a frame starts come in no fixed order: each gets the answer to what it asked, and the
+// replay still notices a request the recording never made.
+TEST(HttpReplay, TheRequestsOfOneFrameGetTheirOwnAnswersInAnyOrder) {
+    auto answer = [](std::uint64_t number, const std::string& text) {
+        run_tape::Answer a;
+        a.number = number;
+        a.response.result = engine::http::Result::Success;
+        a.response.status = 200;
+        a.response.text = text;
+        return a;
+    };
+    HttpReplayer replay({{0, 1, "GET", "http://c/a.bundle"}, {0, 2, "GET", "http://c/b.bundle"}},
+                        {answer(1, "A"), answer(2, "B")});
+    engine::http::Request a, b;
+    a.url = "http://c/a.bundle";
+    b.url = "http://c/b.bundle";
+    EXPECT_TRUE(replay.Started(11, b));
+    EXPECT_TRUE(replay.Started(12, a));
+    std::vector<engine::http::HttpClient::Finished> due;
+    replay.Due(due);
+    ASSERT_EQ(due.size(), 2u);
+    for (const auto& f : due) EXPECT_EQ(f.response.text, f.id == 11 ? "B" : "A") << f.id;
+    EXPECT_FALSE(replay.diverged());
+
+    engine::http::Request other;
+    other.url = "http://c/other.bundle";
+    replay.Started(13, other);
+    EXPECT_TRUE(replay.diverged());
 }
 
 }  // namespace

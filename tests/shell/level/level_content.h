@@ -15,7 +15,9 @@
 #include "engine/catalog/media_types.h"
 #include "engine/physics/bind/bind_physics.h"
 #include "engine/render/bind/bind_render.h"
+#include "engine/ui/bind/bind_ui.h"
 #include "shell/level/bind/bind_level.h"
+#include "shell/ui/bind/bind_ui.h"
 #include "tests/engine/catalog/content_fixture.h"
 #include "tests/shell/level/level_rig.h"
 #include "tests/support/pump.h"
@@ -53,6 +55,8 @@ protected:
         engine::lua::RegisterEnginePhysics();
         engine::lua::RegisterEngineRender();  // cameras and lights of the scenes
         engine::lua::RegisterEngineAnim();    // the level objects' animators and the figure's model
+        engine::lua::RegisterEngineUi();      // the scenes' heads-up displays and panels
+        RegisterShellUi();                    // and their screen fitting
         engine::catalog::RegisterMediaTypes();
         engine::anim::RegisterAnimationTypes();
     }

@@ -86,7 +86,8 @@ TEST_F(NetLogicTest, TwoCallsGoOneAfterTheOtherWithConsecutiveIds) {
     const auto lines = NetLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Net : send" + std::to_string(id) + "1/game/config_v1");
-    EXPECT_EQ(lines[1], "Net : receive success/game/config_v1" + a.texts[0]);
+    // The configuration holds the game's levels: its line shows the head of it.
+    EXPECT_EQ(lines[1].rfind("Net : receive success/game/config_v1" + a.texts[0].substr(0, 200), 0), 0u);
     EXPECT_EQ(lines[2], "Net : send" + std::to_string(id + 1) + "1/game/message_v1");
     EXPECT_EQ(lines[3], "Net : receive success/game/message_v1" + b.texts[0]);
     EXPECT_EQ(NetLogic::webDataId, id + 2);
