@@ -111,6 +111,16 @@ TEST_F(HostValues, AnyHostObjectKeepsItsKindAndHoldsObjectsByWeakHandle) {
     EXPECT_TRUE(hub->held.IsObject());
     EXPECT_EQ(hub->held.object(), nullptr);
     Run("assert(hub.held == nil)");
+
+    // A callback of any host object (ACTION_SYSOBJECT) hands each kind over as it is.
+    Run("function got(x) seen = x end");
+    auto got = env->GetFunction<void(const Any&)>("got");
+    got(Any(7));
+    Run("assert(seen == 7 and math.type(seen) == 'integer')");
+    got(Any("text"));
+    Run("assert(seen == 'text')");
+    got(Any(&kept));
+    Run("assert(seen == kept)");
 }
 
 TEST_F(HostValues, RecordsCrossAsTablesOfTheirFields) {
