@@ -7,14 +7,17 @@
 //   BM_Position_*        t.position = t.position + step on a transform
 // "Binding" is what scripts run; "CApi" is a userdata holding a weak handle to the same object (so it
 // checks liveness as the binding must), whose C __index and __newindex compare the member name with
-// strcmp, with methods in a table; the value conversions are the binding's own (a Vector3 is the same
-// script value both ways). "per_call" is one loop body's time, "new/call" the C++ heap allocations of
+// strcmp, with methods in a table that check their arguments as strictly as the binding does; the
+// value conversions are the binding's own (a Vector3 is the same script value both ways). "per_call" is one loop body's time, "new/call" the C++ heap allocations of
 // one (PlayEffect allocates by itself: compare the two figures, not with zero).
 //
 // By-name access of the classes that are not prebuilt (MainCityClick, here), against a prebuilt member:
 //   BM_ByName_Field     city.layerMask, found in the registration on first use and kept since
 //   BM_Prebuilt_Field   gen.layerMask, in the member table from the start
 //   BM_ByName_Miss      city.NoSuch, a name that is no member: searched in the registration every time
+//
+// Wall-clock times move with the machine's load; bench/lua/instructions.py gives instructions per call
+// and the ratios from a callgrind profile of this program as well.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -96,23 +99,31 @@ int RawAudioIndex(lua_State* L) {
     CheckRaw<AudioPlayer>(L, kRawAudio);
     return MethodOf(L);
 }
+// The methods check what the binding checks: the count of arguments and their exact types (a number is
+// no clip key, an effect number is a whole number in range).
 int RawPlayEffect(lua_State* L) {
     AudioPlayer* p = CheckRaw<AudioPlayer>(L, kRawAudio);
-    std::size_t n = 0;
-    const char* clip = luaL_checklstring(L, 2, &n);
-    const bool loop = lua_toboolean(L, 3) != 0;
-    lua_pushinteger(L, p->PlayEffect(std::string(clip, n), loop));
+    const int n = lua_gettop(L);
+    if (n < 2 || n > 3 || lua_type(L, 2) != LUA_TSTRING || (n == 3 && lua_type(L, 3) != LUA_TBOOLEAN))
+        return luaL_error(L, "invalid arguments to PlayEffect!");
+    std::size_t len = 0;
+    const char* clip = lua_tolstring(L, 2, &len);
+    lua_pushinteger(L, p->PlayEffect(std::string(clip, len), n == 3 && lua_toboolean(L, 3)));
     return 1;
 }
 int RawStopEffect(lua_State* L) {
     AudioPlayer* p = CheckRaw<AudioPlayer>(L, kRawAudio);
-    p->StopEffect(static_cast<std::uint32_t>(luaL_checkinteger(L, 2)));
+    lua_Integer id = 0;
+    if (lua_gettop(L) != 2 || !lua_isinteger(L, 2) || (id = lua_tointeger(L, 2)) < 0 || id > 0xFFFFFFFF)
+        return luaL_error(L, "invalid arguments to StopEffect!");
+    p->StopEffect(static_cast<std::uint32_t>(id));
     return 0;
 }
 
 int RawLogInfo(lua_State* L) {
+    if (lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TSTRING) return luaL_error(L, "invalid arguments to LogInfo!");
     std::size_t n = 0;
-    const char* s = luaL_checklstring(L, 1, &n);
+    const char* s = lua_tolstring(L, 1, &n);
     XDebug::LogInfo(std::string_view(s, n));
     return 0;
 }
