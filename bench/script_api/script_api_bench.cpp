@@ -8,8 +8,9 @@
 // "Binding" is what scripts run; "CApi" is a userdata holding a weak handle to the same object (so it
 // checks liveness as the binding must), whose C __index and __newindex compare the member name with
 // strcmp, with methods in a table that check their arguments as strictly as the binding does; the
-// value conversions are the binding's own (a Vector3 is the same script value both ways). "per_call" is one loop body's time, "new/call" the C++ heap allocations of
-// one (PlayEffect allocates by itself: compare the two figures, not with zero).
+// value conversions are the binding's own (a Vector3 is the same script value both ways). "per_call" is one
+// loop body's time, "new/call" the C++ heap allocations of one (PlayEffect allocates by itself: compare the
+// two figures, not with zero).
 //
 // By-name access of the classes that are not prebuilt (MainCityClick, here), against a prebuilt member:
 //   BM_ByName_Field     city.layerMask, found in the registration on first use and kept since
@@ -121,7 +122,8 @@ int RawStopEffect(lua_State* L) {
 }
 
 int RawLogInfo(lua_State* L) {
-    if (lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TSTRING) return luaL_error(L, "invalid arguments to LogInfo!");
+    if (lua_gettop(L) != 1 || lua_type(L, 1) != LUA_TSTRING)
+        return luaL_error(L, "invalid arguments to LogInfo!");
     std::size_t n = 0;
     const char* s = lua_tolstring(L, 1, &n);
     XDebug::LogInfo(std::string_view(s, n));
