@@ -111,10 +111,10 @@ Launcher* BuildStartScene(engine::Engine& e, const StartSceneOptions& options) {
     // The canned texts carry the simulated user's access key, so they come from the configuration and
     // never from content. The store reads them at its first Start, which is still to come.
     LocalNetData* store = launcher->LocalNetData.Get();
-    store->data.push_back({"ListDevicesInfo", options.listDevicesInfo});
+    store->data.push_back(MakeTextAsset("ListDevicesInfo", options.listDevicesInfo));
     engine::json::Value keys = engine::json::Value::Array();
     keys.Push(options.accessKey);
-    store->data.push_back({"AccessKey", keys.Write()});
+    store->data.push_back(MakeTextAsset("AccessKey", keys.Write()));
     return launcher;
 }
 

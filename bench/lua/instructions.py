@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Instructions per call of each bench_lua benchmark, from one callgrind run.
+"""Instructions per call of each bench_lua (or bench_script_api) benchmark, from one callgrind run.
 
 Wall-clock ratios move with the load of the machine; instruction counts do not. Run every
 benchmark in one process (one Lua hash seed for all, so table lookups cost the same) with callers
@@ -35,6 +35,14 @@ RATIOS = [
     ("Construct_Binding", "Construct_CApi"),
     ("ActionFloat_Binding", "ActionFloat_RawPcall"),
     ("ActionFloat_Binding", "ActionFloat_RawPcallHandlerCheck"),
+    # bench_script_api, profiled the same way
+    ("LevelObjState_Binding", "LevelObjState_CApi"),
+    ("LevelGenFields_Binding", "LevelGenFields_CApi"),
+    ("PlayEffect_Binding", "PlayEffect_CApi"),
+    ("LogInfo_Binding", "LogInfo_CApi"),
+    ("Position_Binding", "Position_CApi"),
+    ("ByName_Field", "Prebuilt_Field"),
+    ("ByName_Miss", "Prebuilt_Field"),
 ]
 
 

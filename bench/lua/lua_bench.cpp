@@ -22,6 +22,7 @@
 
 #include <lua.hpp>
 
+#include "bench/lua_loop.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/lua/bind.h"
@@ -186,17 +187,6 @@ struct Fixture {
         lua_setglobal(L, "rawMethodObj");
         env->DoString("Bench.Mul(1, 1)", "warm");  // first touch installs the class table
     }
-    // A Lua loop compiled once; returns its registry reference.
-    int Loop(const char* body) {
-        std::string code = std::string("local n = ...; for i = 1, n do ") + body + " end";
-        if (luaL_loadstring(L, code.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-        return luaL_ref(L, LUA_REGISTRYINDEX);
-    }
-    void RunLoop(int ref) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_pushinteger(L, kCalls);
-        if (lua_pcall(L, 1, 0, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    }
 
     Bench obj, rawObj;
     std::unique_ptr<engine::lua::Env> env;
@@ -213,10 +203,10 @@ Fixture& F() {
 // any script making objects has to be followed by).
 void RunLuaLoop(benchmark::State& state, const char* body, bool tick = false) {
     Fixture& f = F();
-    const int ref = f.Loop(body);
+    const int ref = bench::CompileLoop(f.L, body);
     lua_gc(f.L, LUA_GCCOLLECT);
     for (auto _ : state) {
-        f.RunLoop(ref);
+        bench::RunLoop(f.L, ref, kCalls);
         if (tick) f.env->Tick();
     }
     state.counters["per_call"] = benchmark::Counter(

@@ -6,68 +6,135 @@
 ---@class AddressableExtension
 AddressableExtension = {}
 
----Loads the scene of key in place of the current one; onCompleted runs when it is in place.
+---Loads the scene of key; onCompleted runs when it is in place.
 ---@param key string
 ---@param onCompleted? ACTION Default nil.
-function AddressableExtension.LoadScene(key, onCompleted) end
+---@param loadMode? engine.LoadSceneMode Default LoadSceneMode.Single.
+---@param activateOnLoad? boolean Default true.
+---@param priority? integer Default 100.
+---@return AsyncOperationHandle?
+function AddressableExtension.LoadScene(key, onCompleted, loadMode, activateOnLoad, priority) end
 
 ---Loads every asset that key (an address or a label) matches; callback gets each one.
 ---@param key string
----@param callback ACTION_ENGINEOBJECT
+---@param callback? ACTION_ENGINEOBJECT Default nil.
+---@return AsyncOperationHandle?
 function AddressableExtension.LoadObject(key, callback) end
 
+---Makes the prefab of key at position; callback gets the new object, or nil when it failed.
+---@param key string
+---@param position engine.Vector3
+---@param rotation engine.Quaternion
+---@param callback? ACTION_ENGINEOBJECT Default nil.
+---@param parent? engine.Transform Default nil.
+---@param trackHandle? boolean Default true.
+---@return AsyncOperationHandle?
+function AddressableExtension.InstantiateObject(key, position, rotation, callback, parent, trackHandle) end
+
+---Releases the instance of an InstantiateObject handle; an invalid handle is ignored.
+---@param handle AsyncOperationHandle
+function AddressableExtension.ReleaseInstanceHandle(handle) end
+
+---Loads key in the background, one key at a time, while no foreground operation runs.
+---@param key string
+function AddressableExtension.PreloadObject(key) end
+
+---Downloads all remote content into the cache; reports only in the log.
+function AddressableExtension.Download() end
+
+---The bridge to the Android host application.
 ---@class AndroidDevices : engine.Behaviour
+---@field isGameProxy boolean
+---@field isPass integer
 AndroidDevices = {}
 
----@param arg1 string
----@param arg2 string
----@return string
-function AndroidDevices:CallNative(arg1, arg2) end
-
----@param arg1 string
----@param arg2 string
-function AndroidDevices:CallNativeAsync(arg1, arg2) end
-
----@param arg1 string
----@param arg2 string
----@return string
-function AndroidDevices:GetDeviceInfo(arg1, arg2) end
-
----@return string
-function AndroidDevices:GetENV() end
-
----@return string
-function AndroidDevices:GetAccessKey() end
-
+---Review mode: isPass is 0 and isGameProxy false.
 ---@return boolean
 function AndroidDevices:IsShenHe() end
 
+---The handle of an asset operation: scene load, load, instantiation.
+---@class AsyncOperationHandle : engine.Object
+---@field IsDone boolean (read-only)
+---@field Status AsyncOperationStatus (read-only) An AsyncOperationStatus.
+---@field Result engine.Object (read-only) The loaded asset, or the new object; nil while running, after a failure, or once released.
+---@field PercentComplete number (read-only)
+AsyncOperationHandle = {}
+
+---The operation exists and has not been released.
+---@return boolean
+function AsyncOperationHandle:IsValid() end
+
+---Gives back what the operation holds (an instance is destroyed).
+function AsyncOperationHandle:Release() end
+
+---Background music and pooled sound effects, with the two volumes kept in the settings store.
 ---@class AudioPlayer : engine.Behaviour
----@field BgmVolume number
----@field EffectVolume number
+---@field BgmVolume number The music's volume, 0 to 1, stored as "bgmVolume".
+---@field EffectVolume number The effects' volume, 0 to 1, stored as "effectVolume".
 ---@field Instance AudioPlayer
 AudioPlayer = {}
 
+---Reads the stored volumes; the boot calls it.
 function AudioPlayer:Init() end
 
----@param arg1 string
-function AudioPlayer:PlayBGM(arg1) end
+---Loops the music of the clip key in place of what plays.
+---@param clip string
+function AudioPlayer:PlayBGM(clip) end
 
----@param arg1 string
----@param arg2? boolean Default false.
+---Plays the sound effect of the clip key and returns its number (never 0).
+---@param clip string
+---@param loop? boolean Default false.
 ---@return integer
-function AudioPlayer:PlayEffect(arg1, arg2) end
+function AudioPlayer:PlayEffect(clip, loop) end
 
----@param arg1 integer
-function AudioPlayer:StopEffect(arg1) end
+---@param id integer
+function AudioPlayer:StopEffect(id) end
 
----@param arg1 integer
-function AudioPlayer:QuietEffect(arg1) end
+---Mutes the effect of that number, which goes on playing.
+---@param id integer
+function AudioPlayer:QuietEffect(id) end
 
----@param arg1 integer
-function AudioPlayer:UnQuietEffect(arg1) end
+---@param id integer
+function AudioPlayer:UnQuietEffect(id) end
 
 function AudioPlayer:StopAllEffect() end
+
+---The device bridge's contract, which AndroidDevices and FakeDevices implement.
+---@class BaseDevices
+BaseDevices = {}
+
+function BaseDevices:Init() end
+
+---Asks the host for the device information and replaces the dictionary.
+function BaseDevices:ListDeviceInfo() end
+
+---Calls the host's callNative and returns its answer.
+---@param function string
+---@param _params string
+---@return string
+function BaseDevices:CallNative(function, _params) end
+
+---Calls the host's callNativeAsync; any outcome comes back as a host event.
+---@param function string
+---@param _params string
+function BaseDevices:CallNativeAsync(function, _params) end
+
+---A copy of the device information.
+---@return table<string, string>
+function BaseDevices:GetDeviceInfos() end
+
+---The device information under key, or defaultValue.
+---@param key string
+---@param defaultValue string
+---@return string
+function BaseDevices:GetDeviceInfo(key, defaultValue) end
+
+---The environment name: "test", "debug", "adLog", "production"...
+---@return string
+function BaseDevices:GetENV() end
+
+---@return string
+function BaseDevices:GetAccessKey() end
 
 ---Engine-object helpers: the null test, deferred destruction, reachability and memory clean-up.
 ---@class Core
@@ -98,29 +165,13 @@ D3Anchors = {}
 ---@param arg3 engine.Transform
 function D3Anchors:Anchors(arg1, arg2, arg3) end
 
+---The simulated host of desktop runs: adverts and the profile page as panels of its own.
 ---@class FakeDevices : engine.Behaviour
+---@field adsPanel engine.GameObject
+---@field ProfilePanel engine.GameObject
 FakeDevices = {}
 
----@param arg1 string
----@param arg2 string
----@return string
-function FakeDevices:CallNative(arg1, arg2) end
-
----@param arg1 string
----@param arg2 string
-function FakeDevices:CallNativeAsync(arg1, arg2) end
-
----@param arg1 string
----@param arg2 string
----@return string
-function FakeDevices:GetDeviceInfo(arg1, arg2) end
-
----@return string
-function FakeDevices:GetENV() end
-
----@return string
-function FakeDevices:GetAccessKey() end
-
+---Always false.
 ---@return boolean
 function FakeDevices:IsShenHe() end
 
@@ -130,9 +181,17 @@ function FakeDevices:IsShenHe() end
 ---@field D3Anchors D3Anchors[]
 FixedCameraToWidth = {}
 
+---The frame meter: writes the smoothed frame rate into its text.
 ---@class FpsUpdater : engine.Behaviour
 ---@field fpsText engine.Text
 FpsUpdater = {}
+
+---The build constants, which scripts also find in RuntimeContext.
+---@class GameConst
+---@field Name string (read-only)
+---@field CHANNEL_ID string (read-only) The distribution-channel code, two lower-case letters.
+---@field DefaultAppVersion string (read-only)
+GameConst = {}
 
 ---Helpers on scene objects: get-or-add of a component, and delayed callbacks.
 ---@class GameObjectExtend
@@ -164,12 +223,6 @@ function GameObjectExtend.StopAllCoroutines(go) end
 ---Static helpers: tweens, animations, delayed callbacks, formatting, colours, the model preview and web pictures.
 ---@class GameUtils
 GameUtils = {}
-
----The sign of the two texts as the server checks it (the signed calls' sign).
----@param param1 string
----@param param2 string
----@return string
-function GameUtils.GenSign(param1, param2) end
 
 ---Fades the alpha of the image's colour to endValue over duration seconds, then calls callback.
 ---@param target engine.Image
@@ -269,6 +322,17 @@ function GameUtils.Show3DImage(gameObject, path, isShadow) end
 ---@param image engine.Image
 function GameUtils.DownloadSprite(url, image) end
 
+---The request sign of "user-timestamp-param1-param2", for the header "sign" of a signed call.
+---@param param1 string
+---@param param2 string
+---@return string
+function GameUtils.GenSign(param1, param2) end
+
+---Milliseconds since 1970-01-01 00:00 UTC, now.
+---@return integer
+---@overload fun(dt: table<string, any>): integer
+function GameUtils.GetUnixTimeStamp() end
+
 ---Calls action after seconds of game time, unless the object goes first; returns the sequence's handle.
 ---@param go engine.GameObject
 ---@param seconds number
@@ -285,15 +349,36 @@ function GameUtils.StopCoroutine(go, ie) end
 ---@param go engine.GameObject
 function GameUtils.StopAllCoroutines(go) end
 
+---The one pointer turned into click, down, up, drag and long-press events, kept off the user interface.
 ---@class InputManager : engine.Object
+---@field input _BaseInput (read-only) The pointer source, read raw by the picking.
+---@field eventDelegate ACTION[] (read-only) Eight empty slots: its length bounds the event numbers.
 ---@overload fun(): InputManager
 InputManager = {}
 
+---Adds action as a listener of the event (or moves it to the end); numbers past 7 are ignored.
+---@param eventEnum InputEventEnum
+---@param action ACTION
+function InputManager:AddEvent(eventEnum, action) end
+
+---Removes the listener that the same function added.
+---@param eventEnum InputEventEnum
+---@param action ACTION
+function InputManager:RemoveEvent(eventEnum, action) end
+
+---The frame's processing; the boot component runs it every frame.
+function InputManager:Update() end
+
+---Ends a tracked press when pause is true (no click).
+---@param pause boolean
+function InputManager:OnApplicationPause(pause) end
+
+---The boot component and the shell's service registry: Launcher.Instance and its fields.
 ---@class Launcher : engine.Behaviour
----@field Instance Launcher
+---@field Instance Launcher The boot component of the run.
 ---@field inputManager InputManager
----@field mainVersion string
----@field NetLogic NetLogic
+---@field mainVersion string "1": the request queue's log lines name each request with "_v" and this.
+---@field NetLogic NetLogic The request queue to the game server.
 ---@field UI engine.GameObject
 ---@field BaseCanvas engine.GameObject
 ---@field PopCanvas engine.GameObject
@@ -305,13 +390,14 @@ InputManager = {}
 ---@field loadingFillBar engine.Image
 ---@field LocalNetData LocalNetData
 ---@field AudioPlayer AudioPlayer
----@field ConfigData string
----@field UserLocalData string
----@field _LuaFuncDevicesEvent ACTION_STRING
----@field curKey string
----@field addressTask integer
+---@field ConfigData string The text of the member "result" of the server's answer to /game/config.
+---@field UserLocalData string The whole answer text of /game/message.
+---@field _LuaFuncDevicesEvent ACTION_STRING The scripts' DevicesEvent, through which host events arrive; nil until the scripts take over.
+---@field devices BaseDevices The device bridge: AndroidDevices, or FakeDevices without a host.
+---@field curKey any The asset key being preloaded, or waiting to be; nil when none.
+---@field preloadQueue string[] The keys waiting for preload, bottom of the stack first: the last is preloaded next.
+---@field addressTask integer Foreground asset operations in flight; preloads wait while it is above 0.
 ---@field serverErrorPanel engine.GameObject
----@field devices engine.Object (read-only)
 Launcher = {}
 
 ---The level's generator: spawning, shuffling, releasing and picking the heap.
@@ -361,9 +447,13 @@ function LevelGen:BeginCheck(OnClick) end
 
 function LevelGen:EndCheck() end
 
----One picking pass, as run after every frame update.
+---One picking pass.
 function LevelGen:Check() end
 
+---The step the engine runs after every frame update: one picking pass (Check).
+function LevelGen:LateUpdate() end
+
+---The first user-interface element under the screen point position, or nil.
 ---@param position engine.Vector2
 ---@return engine.GameObject?
 function LevelGen:GetFirstPickGameObject(position) end
@@ -385,7 +475,7 @@ function LevelGen:MoveToPos(go, target, dur) end
 
 ---One object of a level's heap: a state machine advanced every physics step.
 ---@class LevelObj : engine.Behaviour
----@field State LevelObj.LevelObjState (read-only)
+---@field State LevelObj.LevelObjState (read-only) The state of the state machine, a LevelObj.LevelObjState.
 ---@field InitSize number
 ---@field time number
 ---@field daLuanTime1 number
@@ -439,20 +529,95 @@ function LevelObj:ChangeMaterial(go) end
 ---@param go engine.GameObject
 function LevelObj:ResetMaterial(go) end
 
+---Canned answers in place of the game server: each text asset answers the path its name spells.
 ---@class LocalNetData : engine.Behaviour
+---@field data engine.TextAsset[] The text assets of the answers, as the scene gave them; read by Init.
 LocalNetData = {}
 
+---Builds the table of answers from data, once.
 function LocalNetData:Init() end
 
----@param arg1 string
----@return string
-function LocalNetData:Get(arg1) end
+---After 0.05 s of game time calls cb with Get(name); data, fail and head are not used.
+---@param name string
+---@param data? table<string, string>? Default nil.
+---@param cb? ACTION_STRING Default nil.
+---@param fail? ACTION_INT Default nil.
+---@param head? table<string, string>? Default nil.
+function LocalNetData:CallCloudFunction(name, data, cb, fail, head) end
 
+---The text stored under the path name, or {"error":404}.
+---@param name string
+---@return string
+function LocalNetData:Get(name) end
+
+---The last element of the "AccessKey" asset, or "" without one.
 ---@return string
 function LocalNetData:GetAccessKey() end
 
 ---@return string
 function LocalNetData.GetAccessKeyEditor() end
+
+---The shell's Lua environment: globals looked up as callbacks, chunks run, the periodic tick.
+---@class LuaScriptMgr : engine.Object
+---@field Instance LuaScriptMgr
+---@overload fun(): LuaScriptMgr
+LuaScriptMgr = {}
+
+---Defines RuntimeContext, then requires the module entryFileName.
+---@param entryFileName string
+function LuaScriptMgr:Startup(entryFileName) end
+
+---Runs str as one chunk named chunkName; its error reaches the caller.
+---@param str string
+---@param chunkName string
+function LuaScriptMgr:DoString(str, chunkName) end
+
+---The periodic tick: releases what the host dropped and checks the objects scripts hold.
+function LuaScriptMgr:Update() end
+
+---The current Lua call stack as text.
+---@return string
+function LuaScriptMgr:Traceback() end
+
+---The global as a callback without arguments (nil when there is none).
+---@param funcName string
+---@return ACTION
+function LuaScriptMgr:GetFunction(funcName) end
+
+---@param funcName string
+---@return ACTION_SYSOBJECT
+function LuaScriptMgr:GetFunctionObj(funcName) end
+
+---@param funcName string
+---@return ACTION_BOOL
+function LuaScriptMgr:GetFunctionBool(funcName) end
+
+---@param funcName string
+---@return ACTION_FLOAT
+function LuaScriptMgr:GetFunctionFloat(funcName) end
+
+---@param funcName string
+---@return ACTION_INT
+function LuaScriptMgr:GetFunctionInt(funcName) end
+
+---@param funcName string
+---@return ACTION_STRING
+function LuaScriptMgr:GetFunctionString(funcName) end
+
+---The global key as a host value (an error for a table or a function).
+---@param key string
+---@return any
+function LuaScriptMgr:GetFromLua(key) end
+
+---Looks the global up now and calls it.
+---@param funcName string
+---@overload fun(self: LuaScriptMgr, funcName: string, arg: boolean)
+---@overload fun(self: LuaScriptMgr, funcName: string, arg: any)
+function LuaScriptMgr:CallFunction(funcName) end
+
+---@param funcName string
+---@param args string
+function LuaScriptMgr:CallFunctionString(funcName, args) end
 
 ---Tap picking in the main city: the tapped collider's object on each release.
 ---@class MainCityClick : engine.Behaviour
@@ -465,20 +630,57 @@ function MainCityClick:BeginCheck(OnClick) end
 
 function MainCityClick:EndCheck() end
 
+---The primary mouse button as the pointer.
+---@class MouseInput : _BaseInput
+---@overload fun(): MouseInput
+MouseInput = {}
+
+---The request queue to the game server: one request at a time, three tries each.
 ---@class NetLogic : engine.Object
+---@field Head table<string, string> Write-only: replaces the headers sent with every request (sorted by name).
 NetLogic = {}
 
----@param arg1 string
----@param arg2? table<string, string>? Default nil.
----@param arg3? ACTION_STRING Default nil.
----@param arg4? ACTION_INT Default nil.
----@param arg5? table<string, string>? Default nil.
-function NetLogic:CallCloudFunction(arg1, arg2, arg3, arg4, arg5) end
+---Queues a POST of the form fields data to the server's path name; success gets the answer, fail the result code after three failed tries.
+---@param name string
+---@param data? table<string, string>? Default nil.
+---@param success? ACTION_STRING Default nil.
+---@param fail? ACTION_INT Default nil.
+---@param head? table<string, string>? Default nil.
+function NetLogic:CallCloudFunction(name, data, success, fail, head) end
 
+---Sends the held request again after its final failure.
 function NetLogic:Retry() end
+
+---Sends the current request once more, counting a try; nothing when there is none.
+function NetLogic:SendWebRequest() end
+
+---Encryption of short texts with the game server's public key, for request signs.
+---@class RSA
+RSA = {}
+
+---The Base64 ciphertext of data (at most 53 bytes); logs the text and the result.
+---@param data string
+---@return string
+function RSA.Encrypt(data) end
+
+RemoteContent = {}
+
+---The content server's address for the environment and the application version.
+---@class RemoteContent.AddressableURL
+---@field URL string (read-only) InitUrl() on every read.
+---@field url string The address the last InitUrl made.
+RemoteContent.AddressableURL = {}
+
+---The base address followed by "<env>/<version with _ for .>/"; stored in url and logged.
+---@return string
+function RemoteContent.AddressableURL.InitUrl() end
 
 ---@class SafeArea : engine.Behaviour
 SafeArea = {}
+
+---The lifecycle bridge: starts the entry module when added, then forwards the engine's moments.
+---@class Script : engine.Behaviour
+Script = {}
 
 ---@class Show3DImage : engine.Behaviour
 ---@field modelPath string
@@ -494,13 +696,20 @@ function Show3DImage:ShowModel(arg1, arg2) end
 ---@class TextOutline : engine.Behaviour
 TextOutline = {}
 
+---A single finger as the pointer; any other number of fingers reads as none.
+---@class TouchInput : _BaseInput
+---@overload fun(): TouchInput
+TouchInput = {}
+
 ---Completes the tweens of its object's node when the object is destroyed.
 ---@class TweeningExten : engine.Behaviour
 TweeningExten = {}
 
+---A passive description of a user-interface view, filled in the scene for the scripts.
 ---@class UIView : engine.Behaviour
 ---@field path string
 ---@field isPanel boolean
+---@field weightAry any[] The view's named objects, as records {name, obj}.
 UIView = {}
 
 ---Runs the delayed callbacks of its object and stops them when the object is destroyed.
@@ -513,30 +722,68 @@ WaitExtend = {}
 ---@return integer
 function WaitExtend:WaitForSeconds(seconds, action) end
 
+---The logging facade: trace and info at information level, warning, error and exceptions at error level.
 ---@class XDebug
 XDebug = {}
 
----@param arg1 string
-function XDebug.LogTrace(arg1) end
+---@param logStr string
+function XDebug.LogTrace(logStr) end
 
----@param arg1 string
-function XDebug.LogInfo(arg1) end
+---@param logStr string
+function XDebug.LogInfo(logStr) end
 
----@param arg1 string
----@param ... string
-function XDebug.LogInfoFormat(arg1, ...) end
+---format with {0}, {1}, ... replaced by the values after it: nil as nothing, booleans, numbers, strings, vectors, objects by their name.
+---@param format string
+---@param ... any
+function XDebug.LogInfoFormat(format, ...) end
 
----@param arg1 string
-function XDebug.LogDebugException(arg1) end
+---@param logStr string
+function XDebug.LogDebugException(logStr) end
 
----@param arg1 string
-function XDebug.LogWarning(arg1) end
+---@param logStr string
+function XDebug.LogWarning(logStr) end
 
----@param arg1 string
-function XDebug.LogError(arg1) end
+---@param logStr string
+function XDebug.LogError(logStr) end
 
----@param arg1 string
-function XDebug.LogException(arg1) end
+---@param logStr string
+function XDebug.LogException(logStr) end
+
+---Does nothing.
+---@param key string
+function XDebug.BegMetric(key) end
+
+---Does nothing.
+---@param subKey string
+---@param key string
+---@param userdata string
+---@param bucket string
+function XDebug.PeekMetric(subKey, key, userdata, bucket) end
+
+---Does nothing.
+---@param key string
+---@param userdata string
+---@param bucket string
+function XDebug.EndMetric(key, userdata, bucket) end
+
+---Does nothing.
+---@param key string
+---@param value string
+---@param userdata string
+---@param bucket string
+function XDebug.LogDataString(key, value, userdata, bucket) end
+
+---The one pointer, read raw each frame: no user-interface filtering, no gestures.
+---@class _BaseInput : engine.Object
+---@field Down boolean (read-only) The pointer went down in this frame.
+---@field Up boolean (read-only) The pointer went up, or was cancelled, in this frame.
+---@field Press boolean (read-only) The pointer is down now.
+---@field mousePosition engine.Vector2 (read-only) Where it is, in screen pixels from the bottom left.
+---@overload fun(): _BaseInput
+_BaseInput = {}
+
+---Does nothing.
+function _BaseInput:Update() end
 
 engine = {}
 
@@ -1760,6 +2007,29 @@ function engine.Vector4.Scale(a, b) end
 ---@return engine.Vector4
 function engine.Vector4.Normalize(v) end
 
+---How an asset operation ended.
+---@enum AsyncOperationStatus
+AsyncOperationStatus = {
+    None = 0,
+    Succeeded = 1,
+    Failed = 2,
+}
+
+---The kinds of pointer event of the input manager.
+---@enum InputEventEnum
+InputEventEnum = {
+    Click = 0,
+    Down = 1,
+    Up = 2,
+    BegingDrag = 3,
+    Drag = 4,
+    EndDrag = 5,
+    LongPress = 6,
+    LongPressCancel = 7,
+    Max = 8,
+}
+
+---The states of a level object; also reachable as LevelObjState.
 ---@enum LevelObj.LevelObjState
 LevelObj.LevelObjState = {
     Init = 0,
@@ -1815,6 +2085,13 @@ engine.ImageType = {
     Filled = 1,
 }
 
+---Whether a scene load replaces the scenes or adds to them.
+---@enum engine.LoadSceneMode
+engine.LoadSceneMode = {
+    Single = 0,
+    Additive = 1,
+}
+
 ---How a canvas scales its reference resolution to the screen.
 ---@enum engine.ScreenMatchMode
 engine.ScreenMatchMode = {
@@ -1838,8 +2115,11 @@ engine.TextAnchor = {
 }
 
 ---@alias ACTION fun()
+---@alias ACTION_BOOL fun(arg1: boolean)
 ---@alias ACTION_ENGINEOBJECT fun(arg1: engine.Object)
+---@alias ACTION_FLOAT fun(arg1: number)
 ---@alias ACTION_GAMEOBJECT fun(arg1: engine.GameObject)
 ---@alias ACTION_INT fun(arg1: integer)
 ---@alias ACTION_STRING fun(arg1: string)
+---@alias ACTION_SYSOBJECT fun(arg1: any)
 

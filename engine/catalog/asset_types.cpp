@@ -28,7 +28,7 @@ Table& Types() {
             return [asset](const ObjectTree::AssetLookup&) { return asset; };
         };
         table->decoders["font"] = [](const AssetInfo& info, Bytes bytes) -> AssetFinish {
-            auto asset = std::make_shared<Font>(AssetNameOf(info), std::move(bytes));
+            auto asset = std::make_shared<FontFile>(AssetNameOf(info), std::move(bytes));
             return [asset](const ObjectTree::AssetLookup&) { return asset; };
         };
         table->decoders["prefab"] = TreeDecoder(ObjectTree::Kind::Prefab);

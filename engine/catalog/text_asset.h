@@ -23,10 +23,11 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// A font file (TrueType), kept as bytes for the text renderer.
-class Font final : public Object {
+// A font file (TrueType) of the content, kept as its bytes for the text renderer (which has its own
+// engine::Font, built from such bytes).
+class FontFile final : public Object {
 public:
-    Font(std::string name, std::vector<std::uint8_t> bytes)
+    FontFile(std::string name, std::vector<std::uint8_t> bytes)
         : Object(std::move(name)), bytes_(std::move(bytes)) {}
     std::span<const std::uint8_t> bytes() const { return bytes_; }
 

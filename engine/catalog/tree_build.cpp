@@ -67,6 +67,16 @@ bool Loadable(const TypeRef& t, bool inList = false) {
             return true;
         case TypeKind::List:
             return !inList && Loadable(*t.element, true);
+        case TypeKind::Record: {
+            // A record's fields are plain values, references or assets: no list inside a record.
+            const reflect::RecordInfo* r = reflect::Registry::Global().FindRecord(t.type);
+            if (!r) return false;
+            for (const auto& f : r->fields)
+                if (f.type->kind == TypeKind::List || f.type->kind == TypeKind::Record ||
+                    !Loadable(*f.type, true))
+                    return false;
+            return true;
+        }
         default:
             return false;
     }
@@ -126,7 +136,8 @@ reflect::Value Reference(const json::Value& j, const TypeRef& type, Context& ctx
         obj = ctx.builtComponents.at(it->second.second).component;
     } else {
         auto at = ctx.objectIds.find(id);
-        if (at == ctx.objectIds.end()) throw Problem{"reference " + Quoted(id) + " names nothing in this file"};
+        if (at == ctx.objectIds.end())
+            throw Problem{"reference " + Quoted(id) + " names nothing in this file"};
         const Node& node = *at->second;
         if (!component.empty() && !NodeHas(node, component))
             throw Problem{"object " + Quoted(node.path) + " has no " + component + " component"};
@@ -169,6 +180,22 @@ reflect::Value Vector(const json::Value& j, std::size_t n) {
     return Vector4((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
 }
 
+// {"field": value, ...}: the fields it names, the others at the record's defaults.
+reflect::Value Record(const json::Value& j, const TypeRef& type, Context& ctx) {
+    const reflect::RecordInfo* r = reflect::Registry::Global().FindRecord(type.type);
+    if (!r) throw Problem{"unsupported field"};
+    if (!j.IsObject()) throw Problem{"expected an object of the fields of " + r->name};
+    reflect::Value value = r->make();
+    auto& fields = std::get<reflect::ValueList>(value);
+    for (auto& [key, v] : j.members()) {
+        std::size_t i = 0;
+        while (i < r->fields.size() && r->fields[i].name != key) ++i;
+        if (i == r->fields.size()) throw Problem{r->name + " has no field " + Quoted(key)};
+        fields[i] = Convert(v, *r->fields[i].type, ctx);
+    }
+    return value;
+}
+
 reflect::Value Convert(const json::Value& j, const TypeRef& type, Context& ctx) {
     switch (type.kind) {
         case TypeKind::Bool:
@@ -199,7 +226,8 @@ reflect::Value Convert(const json::Value& j, const TypeRef& type, Context& ctx) 
         case TypeKind::Vector4:
             return Vector(j, 4);
         case TypeKind::Quaternion: {
-            if (const json::Value* e = j.IsObject() ? j.Find("euler") : nullptr) return Euler(tree::Vec3(*e, "euler"));
+            if (const json::Value* e = j.IsObject() ? j.Find("euler") : nullptr)
+                return Euler(tree::Vec3(*e, "euler"));
             auto v = tree::Numbers(j, 4);
             if (!v) throw Problem{"expected a quaternion [x, y, z, w] or {\"euler\": [x, y, z]}"};
             return glm::normalize(Quaternion((*v)[3], (*v)[0], (*v)[1], (*v)[2]));
@@ -214,6 +242,8 @@ reflect::Value Convert(const json::Value& j, const TypeRef& type, Context& ctx) 
             for (auto& item : j.elements()) out.push_back(Convert(item, *type.element, ctx));
             return out;
         }
+        case TypeKind::Record:
+            return Record(j, type, ctx);
         default:
             break;
     }

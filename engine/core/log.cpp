@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -53,6 +54,8 @@ Hub& TheHub() {
     return hub;
 }
 
+std::atomic<Level> gMinLevel{Level::Info};
+
 }  // namespace
 
 std::string Head(std::string_view text, std::size_t maxBytes) {
@@ -79,7 +82,16 @@ const char* LevelName(Level level) {
     return "info";
 }
 
+void SetMinLevel(Level level) {
+    gMinLevel.store(level, std::memory_order_relaxed);
+}
+
+bool Enabled(Level level) {
+    return level >= gMinLevel.load(std::memory_order_relaxed);
+}
+
 void Write(Level level, std::string_view text) {
+    if (!Enabled(level)) return;
     Hub& h = TheHub();
     std::vector<std::function<void(const Line&)>> listeners;
     Line line{level, CapLine(text)};

@@ -47,7 +47,13 @@ inline std::size_t LineCost(const std::string& text) {
     return text.size() + 64;
 }
 
-// Writes one line. Safe from any thread.
+// Lines below `level` go nowhere, not even to listeners (Info by default: everything is written).
+// A release build may keep information lines out of its log this way; the check is one relaxed load.
+void SetMinLevel(Level level);
+// Whether a line of `level` would be written: callers that build a costly text can ask first.
+bool Enabled(Level level);
+
+// Writes one line, unless its level is below the minimum. Safe from any thread.
 void Write(Level level, std::string_view text);
 inline void Info(std::string_view text) {
     Write(Level::Info, text);

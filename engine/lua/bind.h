@@ -135,7 +135,8 @@ template <class T, class Stored, bool kSelf, int kBase>
     if (!CheckArgs<Args>(L, kBase, n, std::make_index_sequence<N>{})) return -1;
     constexpr bool kConstructor = !kSelf && kBase == 2;
     if constexpr (kSelf)
-        return Invoke<T, Args, false>(L, s, static_cast<T*>(self), kBase, n, std::make_index_sequence<N>{});
+        return Invoke<T, Args, false>(L, s, reflect::SelfAs<T>(self), kBase, n,
+                                      std::make_index_sequence<N>{});
     else
         return Invoke<void, Args, kConstructor>(L, s, static_cast<void*>(nullptr), kBase, n,
                                                 std::make_index_sequence<N>{});
@@ -193,8 +194,12 @@ int DirectCall(lua_State* L) {
             const auto* m = static_cast<const reflect::Member*>(lua_touserdata(L, lua_upvalueindex(1)));
             const Stored& s = StoredOf<Stored>(m->overloads.front());
             if constexpr (kSelf) {
+                // A component that a script made is on no scene object: the generic path refuses it.
                 ObjectBox* b = ToObjectBox(L, 1);
-                Object* self = b && b->type->IsA(m->owner) ? Live(b) : nullptr;
+                Object* self =
+                    b && (b->owner == Owner::None || !b->type->isComponent) && b->type->IsA(m->owner)
+                        ? Live(b)
+                        : nullptr;
                 return self ? CallWith<T, Stored, true, 2>(L, s, self) : -1;
             } else {
                 return CallWith<T, Stored, false, 1>(L, s, nullptr);
@@ -265,7 +270,14 @@ int GetThunk(void* state, const reflect::Member& m, Object* self) {
             return 1;
         }
     }
-    StackOf<V>::Push(L, a.Read(self));
+    if constexpr (IsUniquePtr<V>::value) {
+        // A getter that makes a new object hands it to the script, which owns it from then on.
+        auto owned = a.Read(self);
+        PushOwnedObject(L, std::unique_ptr<Object>(owned.release()),
+                        reflect::TypeOf<typename V::element_type>());
+    } else {
+        StackOf<V>::Push(L, a.Read(self));
+    }
     return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/lua/error.h"
+#include "engine/reflect/any.h"
 
 struct lua_State;
 
@@ -92,20 +93,38 @@ private:
     int chunks_ = 0;  // DoString calls in progress
 };
 
-#define VOK_LUA_ENV_FUNCTIONS(X)                                                                   \
-    X(void())                                                                                      \
-    X(void(float)) X(void(bool)) X(void(int)) X(void(engine::Vector3)) X(void(const std::string&)) \
-        X(void(engine::GameObject*)) X(void(engine::GameObject*, engine::GameObject*))             \
-            X(void(const std::string&, float)) X(void(engine::Object*))
+// One signature a line: the formatter does not settle on a layout of these.
+// clang-format off
+#define VOK_LUA_ENV_FUNCTIONS(X)                          \
+    X(void())                                             \
+    X(void(float))                                        \
+    X(void(bool))                                         \
+    X(void(int))                                          \
+    X(void(engine::Vector3))                              \
+    X(void(const std::string&))                           \
+    X(void(engine::GameObject*))                          \
+    X(void(engine::GameObject*, engine::GameObject*))     \
+    X(void(const std::string&, float))                    \
+    X(void(engine::Object*))                              \
+    X(void(const engine::reflect::Any&))
+// clang-format on
 #define VOK_LUA_EXTERN_FUNCTION(Sig) \
     extern template std::function<Sig> Env::GetFunction<Sig>(const std::string&);
 VOK_LUA_ENV_FUNCTIONS(VOK_LUA_EXTERN_FUNCTION)
 #undef VOK_LUA_EXTERN_FUNCTION
 
-#define VOK_LUA_ENV_GLOBALS(X)                                                                  \
-    X(bool)                                                                                     \
-    X(int) X(long long) X(float) X(double) X(std::string) X(engine::Vector2) X(engine::Vector3) \
-        X(engine::Object*)
+// clang-format off
+#define VOK_LUA_ENV_GLOBALS(X) \
+    X(bool)                    \
+    X(int)                     \
+    X(long long)               \
+    X(float)                   \
+    X(double)                  \
+    X(std::string)             \
+    X(engine::Vector2)         \
+    X(engine::Vector3)         \
+    X(engine::Object*)
+// clang-format on
 #define VOK_LUA_EXTERN_GLOBAL(T) extern template T Env::GetGlobal<T>(const std::string&);
 VOK_LUA_ENV_GLOBALS(VOK_LUA_EXTERN_GLOBAL)
 #undef VOK_LUA_EXTERN_GLOBAL

@@ -30,6 +30,7 @@
 #include "engine/core/object.h"
 #include "engine/lua/detail/state.h"
 #include "engine/lua/error.h"
+#include "engine/reflect/type_ref.h"
 
 namespace engine::lua {
 
@@ -188,11 +189,13 @@ struct HostCallback {
 
     template <std::size_t... I>
     static bool Check(lua_State* L, std::index_sequence<I...>) {
+        (void)L;
         return (... &&
                 Stack<std::remove_cv_t<std::remove_reference_t<A>>, void>::Is(L, static_cast<int>(I) + 2));
     }
     template <std::size_t... I>
     static void Run(lua_State* L, const Fn& fn, std::index_sequence<I...>) {
+        (void)L;
         fn(Stack<std::remove_cv_t<std::remove_reference_t<A>>, void>::Get(L, static_cast<int>(I) + 2)...);
     }
 
@@ -256,6 +259,21 @@ struct Stack<std::function<void(A...)>, void> {
             lua_setmetatable(L, -2);
         }
     }
+};
+
+// A callback with the identity of the script value it was made from (a function, or a callable host
+// callback): the same value handed over twice has the same identity, so a listener added with it can be
+// removed with it. The callback holds the value, so the identity stays its own while the callback lives.
+template <class... A>
+struct Stack<reflect::Identified<std::function<void(A...)>>, void> {
+    using Fn = std::function<void(A...)>;
+    static bool Is(lua_State* L, int i) { return Stack<Fn, void>::Is(L, i); }
+    static reflect::Identified<Fn> Get(lua_State* L, int i) {
+        const int t = lua_type(L, i);
+        if (t != LUA_TFUNCTION && t != LUA_TUSERDATA) return {};
+        return {LuaFunction<A...>{std::make_shared<const FunctionRef>(L, i)}, lua_topointer(L, i)};
+    }
+    static void Push(lua_State* L, const reflect::Identified<Fn>& v) { Stack<Fn, void>::Push(L, v.fn); }
 };
 
 }  // namespace engine::lua

@@ -71,7 +71,7 @@ namespace {
 using detail::EnvState;
 using detail::StateOf;
 
-std::string Demangled(const std::type_info& t) {
+std::string Demangled(std::type_index t) {
     int status = 0;
     char* out = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && out ? out : t.name();
@@ -79,7 +79,11 @@ std::string Demangled(const std::type_info& t) {
     return name;
 }
 
-enum class Fail { None, BadArgs, Dead, Host, ReadOnly, BadValue, NotReadable };
+// An instance of a class of static members: it holds nothing, and is known for its class.
+class PlainInstance final : public Object {};
+void PushPlainInstance(lua_State* L, const TypeInfo* type);
+
+enum class Fail { None, BadArgs, Dead, Detached, Host, ReadOnly, BadValue, NotReadable };
 
 // Raises the Lua error for `f`; called after every C++ local of the failing call is gone. `dead` is
 // the class of a destroyed object the call was made on.
@@ -89,9 +93,17 @@ int Raise(lua_State* L, Fail f, const TypeInfo* type, const char* member, const 
         case Fail::BadArgs:
             if (!member) return luaL_error(L, "invalid arguments to %s constructor!", cls);
             return luaL_error(L, "invalid arguments to %s.%s!", cls, member);
-        case Fail::Dead:
-            return luaL_error(L, "attempt to use a destroyed %s (%s.%s)", (dead ? dead : type)->name.c_str(),
-                              cls, member);
+        case Fail::Dead: {
+            // Named as the script sees the object: its own class, and the member it used.
+            const char* own = (dead ? dead : type)->name.c_str();
+            return luaL_error(L, "attempt to use a destroyed %s (%s.%s)", own, own, member);
+        }
+        case Fail::Detached: {
+            const char* own = (dead ? dead : type)->name.c_str();
+            return luaL_error(
+                L, "attempt to use a %s that is on no scene object (%s.%s): add it with AddComponent", own,
+                own, member);
+        }
         case Fail::ReadOnly:
             return luaL_error(L, "%s.%s is read-only", cls, member);
         case Fail::BadValue:
@@ -106,15 +118,23 @@ int Raise(lua_State* L, Fail f, const TypeInfo* type, const char* member, const 
     return 0;
 }
 
-// The object at `idx` as `owner` for a member call.
-Object* CheckSelf(lua_State* L, int idx, const TypeInfo* owner, Fail& fail) {
+// A component that a script made with `Class()`: on no scene object, so only its fields can be used.
+bool Detached(const ObjectBox* b, Object* o) {
+    return b->owner != Owner::None && b->type->isComponent && !static_cast<Component*>(o)->gameObject();
+}
+
+// The object at `idx` as `owner` for a member call; `field`: a plain field, usable on any live object.
+Object* CheckSelf(lua_State* L, int idx, const TypeInfo* owner, Fail& fail, bool field = false) {
     ObjectBox* b = ToObjectBox(L, idx);
     if (!b || !b->type->IsA(owner)) {
         fail = Fail::BadArgs;
         return nullptr;
     }
     Object* o = Live(b);
-    if (!o) fail = Fail::Dead;
+    if (!o)
+        fail = Fail::Dead;
+    else if (!field && Detached(b, o))
+        fail = Fail::Detached, o = nullptr;
     return o;
 }
 
@@ -171,10 +191,18 @@ int detail::ConstructCall(lua_State* L) {
             const int n = o.call(L, o, nullptr);
             if (n >= 0) return n;
         }
-        // A plain host class without a registered constructor still builds with no arguments.
-        if (type->constructors.empty() && lua_gettop(L) == 1 && type->make && !type->isComponent) {
-            PushOwnedObject(L, type->make(), type);
-            return 1;
+        // A class without a registered constructor still builds with no arguments: a host class as
+        // an object the script owns (a component on no scene object), a class of static members as an
+        // instance that holds nothing.
+        if (type->constructors.empty() && lua_gettop(L) == 1) {
+            if (type->make) {
+                PushOwnedObject(L, type->make(), type);
+                return 1;
+            }
+            if (type->plainInstances) {
+                PushPlainInstance(L, type);
+                return 1;
+            }
         }
         fail = Fail::BadArgs;
         return -1;
@@ -188,7 +216,7 @@ namespace {
 int GetMember(lua_State* L, const Member& m, int selfIdx) {
     Fail fail = Fail::None;
     const int r = Attempted(L, fail, [&] {
-        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail, !m.isProperty);
         if (fail != Fail::None) return -1;
         if (m.get) return m.get(L, m, self);
         if (m.getValue) {
@@ -205,7 +233,7 @@ int GetMember(lua_State* L, const Member& m, int selfIdx) {
 int SetMember(lua_State* L, const Member& m, int selfIdx, int valueIdx) {
     Fail fail = Fail::None;
     const int r = Attempted(L, fail, [&] {
-        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail);
+        Object* self = m.isStatic ? nullptr : CheckSelf(L, selfIdx, m.owner, fail, !m.isProperty);
         if (fail != Fail::None) return -1;
         if (m.readOnly)
             fail = Fail::ReadOnly;
@@ -231,10 +259,49 @@ void PushMethod(lua_State* L, const Member* m) {
     lua_pushcclosure(L, f, 1);
 }
 
-// --- instances: upvalue 1 is the class's member table (name -> method closure or member entry)
+// Pushes what a member table holds for `m`: a method's closure, or the member itself.
+void PushMemberEntry(lua_State* L, const Member* m) {
+    if (m->kind == MemberKind::Method)
+        PushMethod(L, m);
+    else
+        lua_pushlightuserdata(L, const_cast<Member*>(m));
+}
+
+// A class that is not prebuilt starts with empty member tables: the first use of a name looks the
+// member up in the registration and keeps it in the table (`tableIdx`), so that every later use finds
+// it as a prebuilt one would. Names that are no member are looked up again on each use. Leaves the
+// entry (or nil) on the stack and returns its Lua type.
+int ResolveMember(lua_State* L, int tableIdx, int keyIdx, const TypeInfo* type, bool statics) {
+    lua_pop(L, 1);  // the nil of the missed lookup
+    if (type->prebuilt || lua_type(L, keyIdx) != LUA_TSTRING) {
+        lua_pushnil(L);
+        return LUA_TNIL;
+    }
+    std::size_t n = 0;
+    const char* name = lua_tolstring(L, keyIdx, &n);
+    const Member* m =
+        statics ? type->FindStatic(std::string_view(name, n)) : type->FindInstance(std::string_view(name, n));
+    if (!m || m->kind == MemberKind::Operator || (statics && m->kind == MemberKind::Method)) {
+        lua_pushnil(L);
+        return LUA_TNIL;
+    }
+    lua_pushvalue(L, keyIdx);
+    PushMemberEntry(L, m);
+    lua_pushvalue(L, -1);
+    lua_insert(L, -3);
+    lua_rawset(L, tableIdx);
+    return lua_type(L, -1);
+}
+
+// --- instances: upvalue 1 is the class's member table (name -> method closure or member entry), 2 the
+// class
 int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;  // a method, or nil
+    int t = lua_rawget(L, lua_upvalueindex(1));
+    if (t == LUA_TNIL)
+        t = ResolveMember(L, lua_upvalueindex(1), 2,
+                          static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2))), false);
+    if (t != LUA_TLIGHTUSERDATA) return 1;  // a method, or nil
     const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     return GetMember(L, *m, 1);
@@ -242,7 +309,10 @@ int InstanceIndex(lua_State* L) {
 
 int InstanceNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    const int t = lua_rawget(L, lua_upvalueindex(1));
+    int t = lua_rawget(L, lua_upvalueindex(1));
+    if (t == LUA_TNIL)
+        t = ResolveMember(L, lua_upvalueindex(1), 2,
+                          static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2))), false);
     ObjectBox* b = ToObjectBox(L, 1);
     const TypeInfo* type = b ? b->type : nullptr;
     if (t != LUA_TLIGHTUSERDATA) {
@@ -278,15 +348,35 @@ int InstanceToString(lua_State* L) {
     return 1;
 }
 
-// Every member of `type` and its bases, the most derived winning; methods as closures. The tables are
-// built once, so the classes they are built from take no more members.
-void PushMemberTable(lua_State* L, const TypeInfo* type, bool statics) {
-    std::vector<const TypeInfo*> chain;
+// Marks `type`, its bases and their interfaces as published: their members are reachable from here on,
+// so they take no more.
+void MarkChainPublished(const TypeInfo* type) {
     for (const TypeInfo* t = type; t; t = t->base) {
         t->MarkPublished();
-        chain.push_back(t);
+        for (const TypeInfo* i : t->interfaces) MarkChainPublished(i);
     }
+}
+
+// Every member of `type` and its bases, the most derived winning, then its interfaces'; methods as
+// closures. Empty for a class that is not prebuilt: its members come in as scripts use them. The
+// tables are built once, so the classes they are built from take no more members.
+void PushMemberTable(lua_State* L, const TypeInfo* type, bool statics) {
+    MarkChainPublished(type);
     lua_newtable(L);
+    if (!type->prebuilt) return;
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = type; t; t = t->base) chain.push_back(t);
+    if (!statics) {
+        // Interface members go in first, so that the class's own of the same name win.
+        for (const TypeInfo* t : chain)
+            for (const TypeInfo* i : t->interfaces)
+                for (const auto& m : i->members) {
+                    if (m->isStatic || m->kind == MemberKind::Operator) continue;
+                    lua_pushlstring(L, m->name.data(), m->name.size());
+                    PushMemberEntry(L, m.get());
+                    lua_rawset(L, -3);
+                }
+    }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         for (const auto& m : (*it)->members) {
             if (m->isStatic != statics) continue;
@@ -314,9 +404,11 @@ void PushInstanceMeta(lua_State* L, const TypeInfo* type) {
     lua_createtable(L, 0, 8);
     PushMemberTable(L, type, false);
     lua_pushvalue(L, -1);
-    lua_pushcclosure(L, &InstanceIndex, 1);
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
+    lua_pushcclosure(L, &InstanceIndex, 2);
     lua_setfield(L, -3, "__index");
-    lua_pushcclosure(L, &InstanceNewIndex, 1);
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(type));
+    lua_pushcclosure(L, &InstanceNewIndex, 2);
     lua_setfield(L, -2, "__newindex");
     lua_pushcfunction(L, &InstanceGc);
     lua_setfield(L, -2, "__gc");
@@ -365,10 +457,37 @@ inline const TypeInfo* DynamicType(lua_State* L, const Object* obj, const TypeIn
     return LookUpType(L, obj, staticType);
 }
 
+// A method of a class that is not prebuilt, looked up on the class table by name: static ones first,
+// then instance ones (`Class.Method(obj, ...)`). Found, it is set on the class table (argument 1) for
+// good and left on the stack; returns whether it was.
+bool ResolveClassMethod(lua_State* L, const TypeInfo* type) {
+    if (type->prebuilt || lua_type(L, 2) != LUA_TSTRING) return false;
+    std::size_t n = 0;
+    const char* name = lua_tolstring(L, 2, &n);
+    const std::string_view key(name, n);
+    const Member* m = type->FindStatic(key);
+    if (!m || m->kind != MemberKind::Method) m = type->FindInstance(key);
+    if (!m || m->kind != MemberKind::Method) return false;
+    lua_pushvalue(L, 2);
+    PushMethod(L, m);
+    lua_pushvalue(L, -1);
+    lua_insert(L, -3);
+    lua_rawset(L, 1);
+    return true;
+}
+
 // --- class tables: upvalue 1 is the static member table, 2 the type
 int ClassIndex(lua_State* L) {
+    const auto* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) return 1;
+    int t = lua_rawget(L, lua_upvalueindex(1));
+    if (t == LUA_TNIL) {
+        lua_pop(L, 1);
+        if (ResolveClassMethod(L, type)) return 1;
+        lua_pushnil(L);
+        t = ResolveMember(L, lua_upvalueindex(1), 2, type, true);
+    }
+    if (t != LUA_TLIGHTUSERDATA) return 1;
     const Member* m = static_cast<const Member*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     return GetMember(L, *m, 0);
@@ -376,7 +495,11 @@ int ClassIndex(lua_State* L) {
 
 int ClassNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) {
+    int t = lua_rawget(L, lua_upvalueindex(1));
+    if (t == LUA_TNIL)
+        t = ResolveMember(L, lua_upvalueindex(1), 2,
+                          static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2))), true);
+    if (t != LUA_TLIGHTUSERDATA) {
         lua_pop(L, 1);
         lua_rawset(L, 1);  // scripts may hang their own things on a class table
         return 0;
@@ -396,11 +519,10 @@ int ClassToString(lua_State* L) {
 // the constructor through its metatable.
 void InstallClass(lua_State* L, int idx, const TypeInfo* type) {
     idx = lua_absindex(L, idx);
+    MarkChainPublished(type);
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = type; t; t = t->base) {
-        t->MarkPublished();
-        chain.push_back(t);
-    }
+    if (type->prebuilt)
+        for (const TypeInfo* t = type; t; t = t->base) chain.push_back(t);
     // Instance methods too (`Class.Method(obj, ...)`), then static ones, which win a clash of names.
     for (bool statics : {false, true}) {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -509,17 +631,63 @@ void PublishClass(lua_State* L, const TypeInfo* type) {
     lua_pop(L, 1);
 }
 
+// Sets the value on top of the stack (popped) at the dotted `path` below the globals.
+void SetAtPath(lua_State* L, const std::string& path) {
+    const std::string leaf = WalkPath(L, path);
+    lua_pushlstring(L, leaf.data(), leaf.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+// Names to numbers and numbers to names: `Mode.Run == 3` and `Mode[3] == "Run"` (the first name of a
+// number, when several share it).
 void PublishEnum(lua_State* L, const reflect::EnumInfo& e) {
-    const std::string leaf = WalkPath(L, e.path);
-    lua_createtable(L, 0, static_cast<int>(e.values.size()));
+    lua_createtable(L, static_cast<int>(e.values.size()), static_cast<int>(e.values.size()));
     for (const auto& [name, value] : e.values) {
         lua_pushinteger(L, static_cast<lua_Integer>(value));
         lua_setfield(L, -2, name.c_str());
+        if (lua_rawgeti(L, -1, static_cast<lua_Integer>(value)) == LUA_TNIL) {
+            lua_pushlstring(L, name.data(), name.size());
+            lua_rawseti(L, -3, static_cast<lua_Integer>(value));
+        }
+        lua_pop(L, 1);
     }
-    lua_pushlstring(L, leaf.data(), leaf.size());
-    lua_insert(L, -2);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    for (const auto& alias : e.aliases) {
+        lua_pushvalue(L, -1);
+        SetAtPath(L, alias);
+    }
+    SetAtPath(L, e.path);
+}
+
+// A record's table: `Record()` makes a new record with every field at its default.
+int RecordCall(lua_State* L) {
+    const auto* r = static_cast<const reflect::RecordInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    Fail fail = Fail::None;
+    const int n = Attempted(L, fail, [&] {
+        if (lua_gettop(L) != 1) return -1;
+        const reflect::Value v = r->make();
+        PushRecord(L, r->type, nullptr);  // an empty table of the record's shape
+        const auto& values = std::get<reflect::ValueList>(v);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            PushReflectValue(L, values[i]);
+            lua_setfield(L, -2, r->fields[i].name.c_str());
+        }
+        return 1;
+    });
+    if (n >= 0) return n;
+    if (fail == Fail::Host) return lua_error(L);
+    return luaL_error(L, "invalid arguments to %s constructor!", r->name.c_str());
+}
+
+void PublishRecord(lua_State* L, const reflect::RecordInfo& r) {
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushlightuserdata(L, const_cast<reflect::RecordInfo*>(&r));
+    lua_pushcclosure(L, &RecordCall, 1);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, -2);
+    SetAtPath(L, r.path);
 }
 
 }  // namespace
@@ -531,6 +699,7 @@ void ReleaseBox(lua_State* L, ObjectBox* b, bool collected) {
     if (b->slot != 0) StateOf(L).cache.Remove(L, b->slot, !collected);
     b->slot = 0;
     b->serial = 0;
+    b->share.reset();
     b->cell.reset();  // from here the value reads as destroyed, and a second release does nothing
     if (!obj) return;
     if (b->owner == Owner::Heap)
@@ -613,6 +782,76 @@ void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const TypeInfo* 
     EnterBox(L, b, obj.release(), type, Owner::Heap);
 }
 
+void PushAsset(lua_State* L, std::shared_ptr<Object> asset, const TypeInfo* staticType) {
+    PushObject(L, asset.get(), staticType);
+    if (ObjectBox* b = asset ? ToObjectBox(L, -1) : nullptr; b && !b->share) b->share = std::move(asset);
+}
+
+namespace {
+void PushPlainInstance(lua_State* L, const TypeInfo* type) {
+    ObjectBox* b = detail::PushBox(L, sizeof(ObjectBox));
+    EnterBox(L, b, new PlainInstance(), type, Owner::Heap);
+}
+}  // namespace
+
+void PushRecord(lua_State* L, std::type_index type, const void* record) {
+    const reflect::RecordInfo* r = Registry::Global().FindRecord(type);
+    if (!r) throw std::logic_error("no registered record for a value of type " + Demangled(type));
+    luaL_checkstack(L, 3, nullptr);
+    lua_createtable(L, 0, static_cast<int>(r->fields.size()));
+    if (!record) return;
+    for (const auto& f : r->fields) {
+        PushReflectValue(L, f.get(record));
+        lua_setfield(L, -2, f.name.c_str());
+    }
+}
+
+bool ReadRecord(lua_State* L, int idx, std::type_index type, void* record) {
+    const reflect::RecordInfo* r = Registry::Global().FindRecord(type);
+    if (!r || lua_type(L, idx) != LUA_TTABLE) return false;
+    idx = lua_absindex(L, idx);
+    luaL_checkstack(L, 2, nullptr);
+    for (const auto& f : r->fields) {
+        const bool given = lua_getfield(L, idx, f.name.c_str()) != LUA_TNIL;
+        const bool ok = !given || f.set(record, ToReflectValue(L, -1));
+        lua_pop(L, 1);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+reflect::Any Stack<reflect::Any>::Get(lua_State* L, int i) {
+    // A colour stays a colour; everything else converts as any registry value does.
+    if (const ValueBox* v = ToValueBox(L, i); v && v->kind == ValueKind::Color)
+        return reflect::Any::Color{Stack<Vector4>::Get(L, i)};
+    reflect::Any out;
+    reflect::ValueOf<reflect::Any>::From(ToReflectValue(L, i), out);
+    return out;
+}
+
+bool Stack<reflect::Any>::AnyValueKind(lua_State* L, int i) {
+    const ValueBox* v = ToValueBox(L, i);
+    return v &&
+           (v->kind == ValueKind::Vector2 || v->kind == ValueKind::Vector3 || v->kind == ValueKind::Vector4 ||
+            v->kind == ValueKind::Color || v->kind == ValueKind::Quaternion);
+}
+
+void Stack<reflect::Any>::Push(lua_State* L, const reflect::Any& a) {
+    std::visit(
+        [L](const auto& x) {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<X, std::monostate>)
+                lua_pushnil(L);
+            else if constexpr (std::is_same_v<X, Ref<Object>>)
+                PushObject(L, x.Get(), nullptr);
+            else if constexpr (std::is_same_v<X, reflect::Any::Color>)
+                PushColor(L, x.rgba);
+            else
+                Stack<X>::Push(L, x);
+        },
+        a.variant());
+}
+
 void detail::AdoptInPlace(lua_State* L, ObjectBox* box, Object* obj, const TypeInfo* type, int meta) {
     if (!type) {
         const std::string name = Demangled(typeid(*obj));
@@ -630,6 +869,8 @@ void PublishRegistry(lua_State* L) {
         PublishClass(L, r.types()[s.publishedTypes].get());
     for (; s.publishedEnums < r.enums().size(); ++s.publishedEnums)
         PublishEnum(L, *r.enums()[s.publishedEnums]);
+    for (; s.publishedRecords < r.records().size(); ++s.publishedRecords)
+        PublishRecord(L, *r.records()[s.publishedRecords]);
     s.publishedGeneration = r.generation();
 }
 

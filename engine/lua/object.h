@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 
 #include <lua.hpp>
@@ -31,6 +32,7 @@ struct ObjectBox {
     Owner owner = Owner::None;
     const reflect::TypeInfo* type = nullptr;
     std::shared_ptr<Object*> cell;  // the weak handle
+    std::shared_ptr<Object> share;  // an asset's share, when it was handed over as an asset
 };
 
 inline Object* Live(const ObjectBox* b) {
@@ -53,6 +55,13 @@ void ReleaseBox(lua_State* L, ObjectBox* b, bool collected);
 void PushObject(lua_State* L, Object* obj, const reflect::TypeInfo* staticType);
 // Pushes a new object whose lifetime the script value owns.
 void PushOwnedObject(lua_State* L, std::unique_ptr<Object> obj, const reflect::TypeInfo* staticType);
+// Pushes the value of an asset; the value keeps a share of it, so that it can be handed back.
+void PushAsset(lua_State* L, std::shared_ptr<Object> asset, const reflect::TypeInfo* staticType);
+
+// A record as a table of its fields; and a table's fields into a record (false when one does not
+// convert, or the value is no table).
+void PushRecord(lua_State* L, std::type_index type, const void* record);
+bool ReadRecord(lua_State* L, int idx, std::type_index type, void* record);
 
 namespace detail {
 // Pushes a script value of `size` bytes that starts with an empty box and owns nothing yet. `roomy`:

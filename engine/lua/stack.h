@@ -171,6 +171,20 @@ struct Stack<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     }
 };
 
+// An interface that engine objects implement: the object, checked against the interface's registration.
+template <class T>
+struct Stack<T*, std::enable_if_t<!std::is_base_of_v<Object, T> && std::is_polymorphic_v<T>>> {
+    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || Get(L, i) != nullptr; }
+    static T* Get(lua_State* L, int i) {
+        const reflect::TypeInfo* t = reflect::TypeOf<std::remove_const_t<T>>();
+        Object* o = t ? ToObject(L, i, t) : Live(ToObjectBox(L, i));
+        return o ? dynamic_cast<T*>(o) : nullptr;
+    }
+    static void Push(lua_State* L, T* v) {
+        PushObject(L, dynamic_cast<Object*>(const_cast<std::remove_const_t<T>*>(v)), nullptr);
+    }
+};
+
 template <class T>
 struct Stack<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static bool Is(lua_State* L, int i) { return Stack<T*>::Is(L, i); }
@@ -178,13 +192,54 @@ struct Stack<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static void Push(lua_State* L, const Ref<T>& v) { Stack<T*>::Push(L, v.Get()); }
 };
 
-// An asset reaches scripts as a handle to the object, which the C++ side keeps alive; a script cannot
-// hand one back (it holds no share in the asset), except nil, which clears the member.
+// An asset reaches scripts as a handle to the object that also holds a share of it, so a script can
+// hand it back to any member of its type (`rawImage.texture = camera.targetTexture`). An asset that
+// reached the script only as a plain object (no member handed it out as an asset) has no share to
+// give: it is refused, unless the asset class can give a share of itself.
 template <class T>
 struct Stack<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
-    static bool Is(lua_State* L, int i) { return lua_isnil(L, i); }
-    static std::shared_ptr<T> Get(lua_State*, int) { return nullptr; }
-    static void Push(lua_State* L, const std::shared_ptr<T>& v) { Stack<T*>::Push(L, v.get()); }
+    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || Get(L, i) != nullptr; }
+    static std::shared_ptr<T> Get(lua_State* L, int i) {
+        ObjectBox* b = ToObjectBox(L, i);
+        const reflect::TypeInfo* t = reflect::TypeOf<T>();
+        Object* o = b && (!t || b->type->IsA(t)) ? Live(b) : nullptr;
+        if (!o) return nullptr;
+        if (b->share) return std::dynamic_pointer_cast<T>(b->share);
+        if constexpr (requires(T * p) { p->weak_from_this(); }) {
+            if (T* p = dynamic_cast<T*>(o)) return std::dynamic_pointer_cast<T>(p->weak_from_this().lock());
+        }
+        return nullptr;
+    }
+    static void Push(lua_State* L, const std::shared_ptr<T>& v) {
+        PushAsset(L, std::static_pointer_cast<Object>(std::const_pointer_cast<std::remove_const_t<T>>(v)),
+                  reflect::TypeOf<std::remove_const_t<T>>());
+    }
+};
+
+// Any host object: nil, booleans, numbers, strings, vectors, colours, rotations and engine objects.
+// Tables and functions are not host objects and are refused.
+template <>
+struct Stack<reflect::Any> {
+    static bool Is(lua_State* L, int i) {
+        switch (lua_type(L, i)) {
+            case LUA_TNONE:
+            case LUA_TNIL:
+            case LUA_TBOOLEAN:
+            case LUA_TNUMBER:
+            case LUA_TSTRING:
+                return true;
+            case LUA_TUSERDATA:
+                return ToObjectBox(L, i) || AnyValueKind(L, i);
+            default:
+                return false;
+        }
+    }
+    static reflect::Any Get(lua_State* L, int i);
+    static void Push(lua_State* L, const reflect::Any& v);
+
+private:
+    // The value box at i when it is of a kind an Any holds.
+    static bool AnyValueKind(lua_State* L, int i);
 };
 
 // --- value types
@@ -287,6 +342,24 @@ template <reflect::Ray2DShape T>
 struct Stack<T> : PairStack<T, ValueKind::Ray2D, 2, RayParts> {};
 template <reflect::BoundsShape T>
 struct Stack<T> : PairStack<T, ValueKind::Bounds, 3, BoundsParts> {};
+
+// --- plain records: a table of their fields. A field the table leaves out keeps its default.
+template <class T>
+struct Stack<T, std::enable_if_t<reflect::IsRecord<T>::value>> {
+    static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TTABLE && Read(L, i, nullptr); }
+    static T Get(lua_State* L, int i) {
+        T out{};
+        Read(L, i, &out);
+        return out;
+    }
+    static void Push(lua_State* L, const T& v) { PushRecord(L, typeid(T), &v); }
+
+private:
+    static bool Read(lua_State* L, int i, T* out) {
+        T scratch{};
+        return ReadRecord(L, i, typeid(T), out ? out : &scratch);
+    }
+};
 
 // --- containers
 template <class T>

@@ -80,15 +80,25 @@ struct Callee {
     D defaults;
 };
 
+// The checked object as the class a member belongs to: a static cast for engine object classes, a
+// cross cast for an interface (the binding has checked that the object implements it).
+template <class T>
+T* SelfAs(Object* self) {
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<T*>(self);
+    else
+        return dynamic_cast<T*>(self);
+}
+
 // --- accessors of value members, shared by every backend
 template <class T, class M>
 struct FieldAccess {
     using Type = M;
     static constexpr bool kWritable = !std::is_const_v<M>;
     M T::*ptr;
-    const M& Read(Object* self) const { return static_cast<T*>(self)->*ptr; }
+    const M& Read(Object* self) const { return SelfAs<T>(self)->*ptr; }
     void Write(Object* self, M v) const {
-        if constexpr (kWritable) static_cast<T*>(self)->*ptr = std::move(v);
+        if constexpr (kWritable) SelfAs<T>(self)->*ptr = std::move(v);
     }
 };
 
@@ -116,14 +126,14 @@ struct PropertyAccess {
         if constexpr (kStatic)
             return getter();
         else
-            return InvokeOn(getter, static_cast<T*>(self));
+            return InvokeOn(getter, SelfAs<T>(self));
     }
     void Write(Object* self, Type v) const {
         if constexpr (kWritable) {
             if constexpr (kStatic)
                 setter(std::move(v));
             else
-                InvokeOn(setter, static_cast<T*>(self), std::move(v));
+                InvokeOn(setter, SelfAs<T>(self), std::move(v));
         }
     }
 };
@@ -205,7 +215,10 @@ protected:
 
     Member& Insert(std::unique_ptr<Member> m) {
         Member& ref = *m;
-        if (ref.kind != MemberKind::Operator) type_->byName_[ref.name] = &ref;
+        if (ref.kind != MemberKind::Operator) {
+            type_->byName_[ref.name] = &ref;
+            (ref.isStatic ? type_->staticByName_ : type_->instanceByName_)[ref.name] = &ref;
+        }
         type_->members.push_back(std::move(m));
         lastMember_ = &ref;
         lastOverload_ = -1;
@@ -299,6 +312,29 @@ public:
         return *this;
     }
 
+    // Every member in the class's script tables the first time a script touches it, for the classes
+    // scripts use every frame; other classes resolve each member by name on its first use.
+    // A class of static members that is prebuilt can still be called to make an instance, which holds
+    // nothing a script could reach; other such classes refuse `Class()`.
+    ClassBuilder& PrebuiltMembers() {
+        type_->prebuilt = true;
+        if constexpr (!std::is_base_of_v<Object, T> && !std::is_polymorphic_v<T>)
+            type_->plainInstances = std::is_default_constructible_v<T>;
+        return *this;
+    }
+
+    // T implements the interface I (registered before): its objects are I's instances too, and have
+    // I's members besides their own.
+    template <class I>
+    ClassBuilder& Implements() {
+        static_assert(std::is_base_of_v<I, T>, "T must implement I");
+        const TypeInfo* i = TypeOf<I>();
+        if (!i || !i->isInterface) throw std::logic_error("register the interface before " + type_->path);
+        this->RequireOpen("interface " + i->name);
+        type_->interfaces.push_back(i);
+        return *this;
+    }
+
     // A constructor from a factory returning T* (owned elsewhere, e.g. by a scene) or
     // std::unique_ptr<T> (owned by the script value that receives it).
     template <class F, class... D>
@@ -327,8 +363,9 @@ public:
 private:
     void RequireObject() const {
         static_assert(
-            std::is_base_of_v<Object, T>,
-            "instances reach scripts through weak handles: the class must derive from engine::Object");
+            std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>,
+            "instances reach scripts through weak handles: the class must derive from engine::Object "
+            "(or be an interface that engine objects implement)");
     }
 
     // Arity, parameter types and default texts of a callable taking `Args`.
@@ -470,6 +507,33 @@ private:
         Insert(std::move(m));
         return *this;
     }
+};
+
+// The description of a plain record: its fields, in the order they cross.
+template <class T>
+class RecordBuilder {
+public:
+    explicit RecordBuilder(RecordInfo* r) : r_(r) {}
+
+    template <class M>
+    RecordBuilder& Field(const std::string& name, M T::*ptr) {
+        static_assert(ValueOf<M>::kSupported, "a record field must convert to a registry value");
+        RecordField f;
+        f.name = name;
+        f.type = &TypeRefOf<M>();
+        f.get = [ptr](const void* rec) { return ValueOf<M>::To(static_cast<const T*>(rec)->*ptr); };
+        f.set = [ptr](void* rec, const Value& v) { return ValueOf<M>::From(v, static_cast<T*>(rec)->*ptr); };
+        r_->fields.push_back(std::move(f));
+        return *this;
+    }
+    // The doc line of the last field, or of the record when it has none yet.
+    RecordBuilder& Doc(std::string text) {
+        (r_->fields.empty() ? r_->doc : r_->fields.back().doc) = std::move(text);
+        return *this;
+    }
+
+private:
+    RecordInfo* r_;
 };
 
 }  // namespace engine::reflect

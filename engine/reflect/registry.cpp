@@ -32,6 +32,50 @@ const Member* TypeInfo::Find(std::string_view member) const {
     return nullptr;
 }
 
+bool TypeInfo::Implements(const TypeInfo* iface) const {
+    for (const TypeInfo* p = this; p; p = p->base)
+        for (const TypeInfo* i : p->interfaces)
+            if (i->IsA(iface)) return true;
+    return false;
+}
+
+const Member* TypeInfo::FindInstance(std::string_view member) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        auto it = t->instanceByName_.find(member);
+        if (it != t->instanceByName_.end()) return it->second;
+    }
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const TypeInfo* i : t->interfaces)
+            if (const Member* m = i->FindInstance(member)) return m;
+    return nullptr;
+}
+
+const Member* TypeInfo::FindStatic(std::string_view member) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        auto it = t->staticByName_.find(member);
+        if (it != t->staticByName_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+Value RecordToValue(std::type_index record, const void* value) {
+    const RecordInfo* r = Registry::Global().FindRecord(record);
+    if (!r) return std::monostate{};
+    ValueList out;
+    out.reserve(r->fields.size());
+    for (const auto& f : r->fields) out.push_back(f.get(value));
+    return out;
+}
+
+bool RecordFromValue(std::type_index record, const Value& v, void* out) {
+    const RecordInfo* r = Registry::Global().FindRecord(record);
+    const auto* list = std::get_if<ValueList>(&v);
+    if (!r || !list || list->size() != r->fields.size()) return false;
+    for (std::size_t i = 0; i < list->size(); ++i)
+        if (!r->fields[i].set(out, (*list)[i])) return false;
+    return true;
+}
+
 Registry& Registry::Global() {
     static Registry registry;
     return registry;
@@ -108,11 +152,17 @@ std::string Registry::TypeName(const TypeRef& t, Hint hint, const TypeInfo* self
             for (std::size_t i = 0; i < t.params.size(); ++i)
                 out += (i ? ", " : "") + TypeName(*t.params[i], Hint::None, self);
             out += ")";
-            if (t.result && t.result->kind != TypeKind::Void) out += " -> " + TypeName(*t.result, Hint::None, self);
+            if (t.result && t.result->kind != TypeKind::Void)
+                out += " -> " + TypeName(*t.result, Hint::None, self);
             return out;
         }
         case TypeKind::Self:
             return self ? self->name : "self";
+        case TypeKind::Any:
+            return "any";
+        case TypeKind::Record:
+            if (const RecordInfo* r = FindRecord(t.type)) return r->name;
+            return PlainName(t.type);
         case TypeKind::Other:
             break;
     }

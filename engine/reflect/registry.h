@@ -24,6 +24,8 @@ namespace engine::reflect {
 template <class T, class Backend>
 class ClassBuilder;
 class ValueTypeBuilder;
+template <class T>
+class RecordBuilder;
 struct NoBackend;
 
 class Registry {
@@ -39,7 +41,8 @@ public:
     ClassBuilder<T, Backend> Class(std::string path);
 
     template <class E>
-    void Enum(std::string path, std::initializer_list<std::pair<std::string, E>> values, std::string doc = {}) {
+    void Enum(std::string path, std::initializer_list<std::pair<std::string, E>> values,
+              std::string doc = {}) {
         auto e = std::make_unique<EnumInfo>();
         e->path = std::move(path);
         e->name = LastSegment(e->path);
@@ -51,8 +54,40 @@ public:
         ++generation_;
     }
 
+    // Publishes the enumeration of E under `path` as well (the same table).
+    template <class E>
+    void EnumAlias(std::string path) {
+        auto it = enumsByType_.find(typeid(E));
+        if (it == enumsByType_.end())
+            throw std::logic_error("register the enumeration before its alias " + path);
+        const_cast<EnumInfo*>(it->second)->aliases.push_back(std::move(path));
+        ++generation_;
+    }
+
     // A value type (vectors, colours, rays...) described for documentation; its script side is its own.
     ValueTypeBuilder ValueType(std::string path);
+
+    // A plain record T (IsRecord<T> must be specialised as true): its fields cross by copy.
+    template <class T>
+    RecordBuilder<T> Record(std::string path) {
+        static_assert(IsRecord<T>::value, "specialise engine::reflect::IsRecord for a record type");
+        if (recordsByType_.count(typeid(T))) throw std::logic_error(path + " is registered twice");
+        auto r = std::make_unique<RecordInfo>();
+        r->path = std::move(path);
+        r->name = LastSegment(r->path);
+        r->type = typeid(T);
+        r->make = [] { return ValueOf<T>::To(T{}); };
+        RecordInfo* raw = r.get();
+        recordsByType_.emplace(raw->type, raw);
+        records_.push_back(std::move(r));
+        ++generation_;
+        return RecordBuilder<T>(raw);
+    }
+    const RecordInfo* FindRecord(std::type_index t) const {
+        auto it = recordsByType_.find(t);
+        return it == recordsByType_.end() ? nullptr : it->second;
+    }
+    const std::vector<std::unique_ptr<RecordInfo>>& records() const { return records_; }
 
     // The name a generated reference gives a C++ type that has no registration of its own, such as a
     // callback type ("ACTION_STRING" for std::function<void(const std::string&)>).
@@ -104,6 +139,8 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::vector<std::unique_ptr<EnumInfo>> enums_;
     std::vector<std::unique_ptr<TypeInfo>> valueTypes_;
+    std::vector<std::unique_ptr<RecordInfo>> records_;
+    std::unordered_map<std::type_index, const RecordInfo*> recordsByType_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::unordered_map<std::type_index, const EnumInfo*> enumsByType_;
     std::unordered_map<std::type_index, std::string> typeNames_;
@@ -142,6 +179,9 @@ ClassBuilder<T, Backend> Registry::Class(std::string path) {
         t->cast = [](Object* o) -> Object* { return dynamic_cast<T*>(o) ? o : nullptr; };
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             t->make = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
+    } else if constexpr (std::is_polymorphic_v<T>) {
+        t->isInterface = true;
+        t->cast = [](Object* o) -> Object* { return o && dynamic_cast<T*>(o) ? o : nullptr; };
     }
     return ClassBuilder<T, Backend>(Add(std::move(t)));
 }

@@ -40,8 +40,8 @@ enum class Hint { None, Color };
 
 struct Param {
     const TypeRef* type = nullptr;
-    std::string name;          // empty until the registration names it
-    std::string defaultText;   // an optional parameter's default as script text; empty when required
+    std::string name;         // empty until the registration names it
+    std::string defaultText;  // an optional parameter's default as script text; empty when required
 };
 
 struct Overload {
@@ -83,10 +83,20 @@ struct TypeInfo {
     std::string doc;
     std::type_index type = typeid(void);
     const TypeInfo* base = nullptr;
-    int index = 0;            // dense, in order of registration (classes; value types count apart)
-    bool isObject = false;    // derives from engine::Object: instances can reach scripts
+    int index = 0;          // dense, in order of registration (classes; value types count apart)
+    bool isObject = false;  // derives from engine::Object: instances can reach scripts
     bool isComponent = false;
     bool isValueType = false;  // described for documentation; scripts get it from its own code
+    // An interface that engine objects implement (no engine object itself): its instances are the objects
+    // of the classes that list it in `interfaces`.
+    bool isInterface = false;
+    // Every member goes into the class's script tables the first time a script touches the class. Any
+    // other class has its members resolved by name, from this registration, the first time a script
+    // uses each name.
+    bool prebuilt = false;
+    // No engine object, but default constructible and prebuilt: `Class()` gives a script-owned instance.
+    bool plainInstances = false;
+    std::vector<const TypeInfo*> interfaces;  // that this class implements
     std::vector<Overload> constructors;
     std::vector<std::unique_ptr<Member>> members;  // own members, in order of registration
     // The object as this type, or null (dynamic test).
@@ -97,10 +107,14 @@ struct TypeInfo {
     bool IsA(const TypeInfo* t) const {
         for (const TypeInfo* p = this; p; p = p->base)
             if (p == t) return true;
-        return false;
+        return t->isInterface && Implements(t);
     }
+    bool Implements(const TypeInfo* iface) const;
     // Own member first, then the bases'.
     const Member* Find(std::string_view member) const;
+    // The same among the instance members (then those of the interfaces), or among the static ones.
+    const Member* FindInstance(std::string_view member) const;
+    const Member* FindStatic(std::string_view member) const;
 
     // Set once a script environment has built this class's member tables (for itself or a class
     // derived from it): from then on, members registered later would never be seen, so registering
@@ -115,8 +129,32 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, const Member*, Hash, std::equal_to<>> byName_;
+    std::unordered_map<std::string, const Member*, Hash, std::equal_to<>> byName_, instanceByName_,
+        staticByName_;
     mutable bool published_ = false;
+};
+
+// A plain record: named fields of a struct, copied whole. `get` and `set` take the record's address.
+struct RecordField {
+    std::string name;
+    const TypeRef* type = nullptr;
+    std::string doc;
+    std::function<Value(const void* record)> get;
+    std::function<bool(void* record, const Value& v)> set;
+};
+
+struct RecordInfo {
+    std::string name;
+    std::string path;
+    std::string doc;
+    std::type_index type = typeid(void);
+    std::vector<RecordField> fields;
+    std::function<Value()> make;  // a default record, as its list of field values
+    const RecordField* Field(std::string_view n) const {
+        for (const auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
 };
 
 struct EnumInfo {
@@ -125,6 +163,7 @@ struct EnumInfo {
     std::string doc;
     std::type_index type = typeid(void);
     std::vector<std::pair<std::string, std::int64_t>> values;
+    std::vector<std::string> aliases;  // further paths the same table is published under
 };
 
 }  // namespace engine::reflect

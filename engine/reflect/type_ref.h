@@ -20,6 +20,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/reflect/any.h"
 #include "engine/reflect/traits.h"
 
 namespace engine::reflect {
@@ -46,6 +47,8 @@ enum class TypeKind {
     Enum,
     Variadic,  // VarArgs<T>: every remaining script argument
     Self,      // the value type being described (value type descriptions only)
+    Any,       // reflect::Any: any host object
+    Record,    // a plain record registered with Registry::Record (fields only, copied)
     Other,
 };
 
@@ -55,8 +58,8 @@ struct TypeRef {
     std::type_index type = typeid(void);
     // List, Optional, Variadic: the element; Map: the mapped value.
     const TypeRef* element = nullptr;
-    const TypeRef* key = nullptr;     // Map
-    const TypeRef* result = nullptr;  // Function
+    const TypeRef* key = nullptr;        // Map
+    const TypeRef* result = nullptr;     // Function
     std::vector<const TypeRef*> params;  // Function
     // Object and Asset: the object when it is of the class referred to, else null.
     Object* (*as)(Object*) = nullptr;
@@ -66,6 +69,23 @@ struct TypeRef {
 
 // A stand-in for the value type itself in the signatures of a value type description.
 struct Self {};
+
+// Marks T as a plain record: a struct of fields that crosses by copy (to scripts as a table of its
+// fields, from scene files as an object of them). Specialise it beside the record's registration.
+template <class T>
+struct IsRecord : std::false_type {};
+
+// A callback together with the identity of what it was made from (a script function), so that the
+// same function handed over twice is recognised as the same listener. Typed as its callback.
+template <class F>
+struct Identified {
+    F fn;
+    const void* identity = nullptr;
+};
+template <class T>
+struct IsIdentified : std::false_type {};
+template <class F>
+struct IsIdentified<Identified<F>> : std::true_type {};
 
 // Rays and bounds are recognised by shape ({origin, direction} of 3- or 2-vectors, {center, extents}),
 // so that the modules that define them need not be known here.
@@ -139,11 +159,19 @@ struct Template<std::function<R(A...)>> : Template<void> {
     using Args = std::tuple<A...>;
 };
 
+// T is an engine object class, or an interface (a polymorphic class that engine objects implement).
+template <class T>
+inline constexpr bool kObjectLike = std::is_class_v<T> &&
+                                    (std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>);
+
 template <class T>
 void ObjectRefOf(TypeRef& t) {
     t.kind = TypeKind::Object;
     t.type = typeid(T);
-    t.as = [](Object* o) -> Object* { return dynamic_cast<T*>(o) ? o : nullptr; };
+    if constexpr (std::is_base_of_v<Object, T>)
+        t.as = [](Object* o) -> Object* { return dynamic_cast<T*>(o) ? o : nullptr; };
+    else
+        t.as = [](Object* o) -> Object* { return o && dynamic_cast<T*>(o) ? o : nullptr; };
     if constexpr (std::is_same_v<T, Transform>)
         t.pick = [](GameObject& go) -> Object* { return go.transform(); };
     else if constexpr (std::is_base_of_v<Component, T>)
@@ -193,9 +221,15 @@ TypeRef Make() {
         t.kind = TypeKind::Bounds;
     } else if constexpr (std::is_same_v<T, Self>) {
         t.kind = TypeKind::Self;
+    } else if constexpr (std::is_same_v<T, Any>) {
+        t.kind = TypeKind::Any;
+    } else if constexpr (IsRecord<T>::value) {
+        t.kind = TypeKind::Record;
+    } else if constexpr (IsIdentified<T>::value) {
+        t = Make<decltype(T::fn)>();
     } else if constexpr (std::is_pointer_v<T>) {
         using P = std::remove_cv_t<std::remove_pointer_t<T>>;
-        if constexpr (std::is_class_v<P> && std::is_base_of_v<Object, P>) ObjectRefOf<P>(t);
+        if constexpr (kObjectLike<P>) ObjectRefOf<P>(t);
     } else if constexpr (Tm::kRef || Tm::kUnique) {
         if constexpr (std::is_base_of_v<Object, typename Tm::Arg>) ObjectRefOf<typename Tm::Arg>(t);
     } else if constexpr (Tm::kShared) {

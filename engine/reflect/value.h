@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <variant>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/reflect/any.h"
+#include "engine/reflect/type_ref.h"
 
 namespace engine::reflect {
 
@@ -94,10 +97,16 @@ struct ValueOf<T, std::enable_if_t<std::is_same_v<T, Vector2> || std::is_same_v<
     }
 };
 
+// Engine objects, and interfaces that engine objects implement (found by a dynamic cast).
 template <class T>
-struct ValueOf<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+struct ValueOf<T*, std::enable_if_t<detail::kObjectLike<T>>> {
     static constexpr bool kSupported = true;
-    static Value To(T* v) { return static_cast<Object*>(v); }
+    static Value To(T* v) {
+        if constexpr (std::is_base_of_v<Object, T>)
+            return static_cast<Object*>(v);
+        else
+            return dynamic_cast<Object*>(v);
+    }
     static bool From(const Value& v, T*& out) {
         if (std::holds_alternative<std::monostate>(v)) return out = nullptr, true;
         auto* o = std::get_if<Object*>(&v);
@@ -105,6 +114,55 @@ struct ValueOf<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         if (!*o) return out = nullptr, true;
         T* t = dynamic_cast<T*>(*o);
         return t ? (out = t, true) : false;
+    }
+};
+
+template <>
+struct ValueOf<Any> {
+    static constexpr bool kSupported = true;
+    static Value To(const Any& a) {
+        return std::visit(
+            [](const auto& x) -> Value {
+                using X = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<X, Ref<Object>>)
+                    return x.Get();
+                else if constexpr (std::is_same_v<X, Any::Color>)
+                    return x.rgba;
+                else
+                    return x;
+            },
+            a.variant());
+    }
+    static bool From(const Value& v, Any& out) {
+        return std::visit(
+            [&out](const auto& x) {
+                using X = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<X, std::shared_ptr<Object>>) {
+                    out = Any(x.get());
+                } else if constexpr (std::is_same_v<X, ValueList>) {
+                    return false;
+                } else {
+                    out = Any(x);
+                }
+                return true;
+            },
+            static_cast<const ValueVariant&>(v));
+    }
+};
+
+// Records cross as the list of their fields' values, in the order the record registers them.
+Value RecordToValue(std::type_index record, const void* value);
+bool RecordFromValue(std::type_index record, const Value& v, void* out);
+
+template <class T>
+struct ValueOf<T, std::enable_if_t<IsRecord<T>::value>> {
+    static constexpr bool kSupported = true;
+    static Value To(const T& v) { return RecordToValue(typeid(T), &v); }
+    static bool From(const Value& v, T& out) {
+        T tmp{};
+        if (!RecordFromValue(typeid(T), v, &tmp)) return false;
+        out = std::move(tmp);
+        return true;
     }
 };
 

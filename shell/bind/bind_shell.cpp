@@ -9,11 +9,13 @@
 #include "shell/input/bind/bind_input.h"
 #include "shell/level/bind/bind_level.h"
 #include "shell/net/bind/bind_net.h"
+#include "shell/script/bind/bind_script.h"
 #include "shell/ui/bind/bind_presentation.h"
 #include "shell/ui/bind/bind_ui.h"
 
 void RegisterShellBindings() {
     engine::lua::RegisterEngineUi();
+    RegisterShellScript();
     RegisterShellDevices();
     RegisterShellAudio();
     RegisterShellNet();

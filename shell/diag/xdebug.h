@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reflect/any.h"
+
 class XDebug {
 public:
     static inline const std::string CHANNEL_MAIN = "[main]:";
@@ -20,9 +22,9 @@ public:
 
     static void LogTrace(std::string_view logStr);
     static void LogInfo(std::string_view logStr);
-    // `format` with {0}, {1}, ... replaced by the matching element of `args`. A placeholder without a
-    // matching element, or one that is not a number in braces, stays as written.
-    static void LogInfoFormat(std::string_view format, const std::vector<std::string>& args);
+    // `format` with {0}, {1}, ... replaced by the matching element of `args`, each written as Text writes
+    // it. A placeholder without a matching element, or one that is not a number in braces, stays as written.
+    static void LogInfoFormat(std::string_view format, const std::vector<engine::reflect::Any>& args);
     static void LogDebugException(std::string_view logStr);
     static void LogWarning(std::string_view logStr);
     static void LogError(std::string_view logStr);
@@ -37,4 +39,8 @@ public:
 
     // The text LogInfoFormat writes.
     static std::string Format(std::string_view format, const std::vector<std::string>& args);
+    // A value as LogInfoFormat writes it: nothing for nil (and a destroyed object), "true" or "false",
+    // whole numbers in decimal, other numbers in the shortest form that reads back the same, strings as
+    // they are, vectors as "(x, y, z)", an object by its name.
+    static std::string Text(const engine::reflect::Any& value);
 };

@@ -3,9 +3,12 @@
 // filtering, no gestures.
 #pragma once
 
+#include "engine/core/object.h"
 #include "engine/core/transform.h"
 
-class _BaseInput {
+// An engine object, so that a script holding the source of an input manager gets a weak handle that
+// reads as destroyed once the manager is gone.
+class _BaseInput : public engine::Object {
 public:
     virtual ~_BaseInput() = default;
 

@@ -18,12 +18,13 @@ std::string ToPath(std::string name) {
 void LocalNetData::Init() {
     if (init) return;
     init = true;
-    for (const TextAsset& asset : data) data2.insert_or_assign(ToPath(asset.name), asset);
+    for (const TextAssetRef& asset : data)
+        if (asset) data2.insert_or_assign(ToPath(asset->Name()), asset);
 }
 
 std::string LocalNetData::Get(const std::string& name) const {
     auto it = data2.find(name);
-    return it == data2.end() ? kNotFound : it->second.text;
+    return it == data2.end() ? kNotFound : std::string(it->second->text());
 }
 
 void LocalNetData::CallCloudFunction(const std::string& name, const StringDictionary&, ACTION_STRING cb,
@@ -42,7 +43,7 @@ std::string LocalNetData::GetAccessKey() const {
     if (it == data2.end()) return "";
     engine::json::Value doc;
     try {
-        doc = engine::json::Value::Parse(it->second.text);
+        doc = engine::json::Value::Parse(it->second->text());
     } catch (const engine::json::ParseError& e) {
         throw std::invalid_argument(std::string("AccessKey asset is not valid JSON: ") + e.what() +
                                     " at offset " + std::to_string(e.offset()));

@@ -17,8 +17,8 @@ public:
     static inline const std::string kNotFound = "{\"error\":404}";
     static constexpr float kAnswerDelay = 0.05f;
 
-    std::vector<TextAsset> data;
-    std::unordered_map<std::string, TextAsset> data2;
+    std::vector<TextAssetRef> data;
+    std::unordered_map<std::string, TextAssetRef> data2;
     bool init = false;
 
     // Builds the lookup table once; later calls (and later changes to `data`) change nothing.

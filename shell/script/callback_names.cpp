@@ -14,7 +14,6 @@ void RegisterCallbackTypeNames() {
     r.NameType<ACTION_GAMEOBJECT>("ACTION_GAMEOBJECT");
     r.NameType<ACTION_GAMEOBJECT2>("ACTION_GAMEOBJECT2");
     r.NameType<ACTION_STRING_FLOAT>("ACTION_STRING_FLOAT");
-    // Every host object a script can be handed is an engine object, so ACTION_SYSOBJECT and
-    // ACTION_ENGINEOBJECT are one C++ type; the reference uses the name that says what arrives.
+    r.NameType<ACTION_SYSOBJECT>("ACTION_SYSOBJECT");
     r.NameType<ACTION_ENGINEOBJECT>("ACTION_ENGINEOBJECT");
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/transform.h"
+#include "engine/reflect/any.h"
 
 namespace engine {
 class GameObject;
@@ -22,9 +23,9 @@ using ACTION_STRING = std::function<void(const std::string& arg)>;
 using ACTION_GAMEOBJECT = std::function<void(engine::GameObject* go)>;
 using ACTION_GAMEOBJECT2 = std::function<void(engine::GameObject* go1, engine::GameObject* go2)>;
 using ACTION_STRING_FLOAT = std::function<void(const std::string& name, float process)>;
-// Any host object the binding can hand to a script.
-using ACTION_SYSOBJECT = std::function<void(engine::Object* sender)>;
-// Any engine object: an asset or a scene object.
+// Any host object: a number, a string, a boolean, a value type or an engine object (or nothing).
+using ACTION_SYSOBJECT = std::function<void(const engine::reflect::Any& sender)>;
+// Only an engine object: an asset or a scene object.
 using ACTION_ENGINEOBJECT = std::function<void(engine::Object* sender)>;
 
 // Calls `cb` with `args` when it is set; does nothing for an empty callback.

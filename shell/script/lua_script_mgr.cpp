@@ -62,7 +62,7 @@ ACTION LuaScriptMgr::GetFunction(const std::string& funcName) {
     return luaEnv->GetFunction<void()>(funcName);
 }
 ACTION_SYSOBJECT LuaScriptMgr::GetFunctionObj(const std::string& funcName) {
-    return luaEnv->GetFunction<void(engine::Object*)>(funcName);
+    return luaEnv->GetFunction<void(const engine::reflect::Any&)>(funcName);
 }
 ACTION_BOOL LuaScriptMgr::GetFunctionBool(const std::string& funcName) {
     return luaEnv->GetFunction<void(bool)>(funcName);
@@ -81,7 +81,7 @@ void LuaScriptMgr::CallFunction(const std::string& funcName) {
     InvokeIfSet(GetFunction(funcName));
 }
 void LuaScriptMgr::CallFunction(const std::string& funcName, engine::Object* arg) {
-    InvokeIfSet(GetFunctionObj(funcName), arg);
+    InvokeIfSet(GetFunctionObj(funcName), engine::reflect::Any(arg));
 }
 void LuaScriptMgr::CallFunction(const std::string& funcName, bool arg) {
     InvokeIfSet(GetFunctionBool(funcName), arg);

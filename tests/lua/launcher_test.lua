@@ -21,7 +21,6 @@ function test_address_task_takes_whole_numbers()
 end
 
 function test_an_assigned_address_task_holds_preloads_back()
-    test.skip("needs AddressableExtension published to scripts")
     local L = Launcher.Instance
     local saved = L.addressTask
     test.cleanup(function() L.addressTask = saved end)

@@ -7,7 +7,7 @@ function test_using_a_destroyed_object_raises_an_error_naming_it()
     engine.Object.Destroy(go)
     test.frames(1)
     local uses = {
-        {function() return go.name end, "GameObject (Object.name)"},
+        {function() return go.name end, "GameObject (GameObject.name)"},
         {function() go:SetActive(false) end, "GameObject (GameObject.SetActive)"},
         {function() go.layer = 3 end, "GameObject (GameObject.layer)"},
         {function() return transform.position end, "Transform (Transform.position)"},

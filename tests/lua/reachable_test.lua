@@ -27,7 +27,20 @@ function test_the_published_classes_are_reachable()
 end
 
 function test_the_rest_of_the_shell_is_reachable()
-    test.skip("needs the rest of the shell published to scripts")
     checkReachable({"BaseDevices", "InputEventEnum", "LuaScriptMgr", "AddressableExtension",
-        "RemoteContent.AddressableURL", "UIWeight", "GameConst"})
+        "RemoteContent.AddressableURL", "UIWeight", "GameConst", "LevelObjState", "_BaseInput", "MouseInput",
+        "TouchInput", "Script", "RSA"})
+end
+
+-- The classes that are not prebuilt find each member by its name when a script first uses it.
+function test_members_of_the_other_classes_resolve_by_name()
+    local devices = Launcher.Instance.devices
+    test.equal(BaseDevices.GetENV(devices), devices:GetENV(), "a contract method on either bridge")
+    test.equal(type(GameConst.Name), "string")
+    test.contains(RemoteContent.AddressableURL.URL, "/content/")
+    test.equal(type(GameUtils.GenSign("a", "b")), "string")
+    test.equal(type(Launcher.inputManager.input.Press), "boolean", "the pointer source")
+    test.isTrue(LuaScriptMgr.Instance ~= nil)
+    test.isNil(GameConst.NoSuchMember)
+    test.isNil(GameConst.NoSuchMember, "a miss is not kept as a member")
 end

@@ -6,7 +6,6 @@ function test_log_info_format_fills_numbered_placeholders()
 end
 
 function test_log_info_format_takes_any_values()
-    test.skip("needs XDebug.LogInfoFormat taking values of any type")
     local probe = engine.GameObject("probe")
     local lines = test.logLines(function() XDebug.LogInfoFormat("{0}|{1}|{2}|{3}|{4}", 2, 1.5, true, nil, probe) end)
     test.equal(#lines, 1)
@@ -16,7 +15,6 @@ function test_log_info_format_takes_any_values()
 end
 
 function test_each_level_and_the_silent_metric_operations()
-    test.skip("needs the metric operations and LogDataString published")
     local lines = test.logLines(function()
         XDebug.LogTrace("t")
         XDebug.LogWarning("w")

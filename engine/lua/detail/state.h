@@ -59,6 +59,7 @@ struct EnvState {
     std::uint64_t publishedGeneration = ~std::uint64_t{0};
     std::size_t publishedTypes = 0;
     std::size_t publishedEnums = 0;
+    std::size_t publishedRecords = 0;
 };
 
 inline EnvState& StateOf(lua_State* L) {

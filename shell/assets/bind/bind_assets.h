@@ -1,4 +1,4 @@
-// Registers AddressableExtension for scripts: the scene and object loads the game's scripts start.
+// Registers AddressableExtension and RemoteContent.AddressableURL for scripts (and their operation handle).
 #pragma once
 
 void RegisterShellAssets();

@@ -15,6 +15,7 @@ namespace {
 void RegisterLevelObj() {
     using S = LevelObj::LevelObjState;
     engine::lua::Class<LevelObj, engine::Behaviour>("LevelObj")
+        .PrebuiltMembers()
         .Doc("One object of a level's heap: a state machine advanced every physics step.")
         .Method("Init", &LevelObj::Init)
         .Doc("Grows the object in from InitSize over LevelObj.time.")
@@ -36,6 +37,7 @@ void RegisterLevelObj() {
         .Params({"go"})
         .Doc("Restores the materials from before the first highlight; go is not used.")
         .Property("State", &LevelObj::State)
+        .Doc("The state of the state machine, a LevelObj.LevelObjState.")
         .Static("InitSize", &LevelObj::InitSize)
         .Static("time", &LevelObj::time)
         .Static("daLuanTime1", &LevelObj::daLuanTime1)
@@ -59,23 +61,27 @@ void RegisterLevelObj() {
         .Field("boundSize", &LevelObj::boundSize)
         .Field("size", &LevelObj::size)
         .Field("layerMask", &LevelObj::layerMask);
-    engine::lua::Enum<S>("LevelObj.LevelObjState", {{"Init", S::Init},
-                                                    {"WaitSelect", S::WaitSelect},
-                                                    {"DaLuan1", S::DaLuan1},
-                                                    {"DaLuan2", S::DaLuan2},
-                                                    {"DaLuan3", S::DaLuan3},
-                                                    {"FlyToPos1", S::FlyToPos1},
-                                                    {"FlyToPos2", S::FlyToPos2},
-                                                    {"Select", S::Select},
-                                                    {"MoveToPos", S::MoveToPos},
-                                                    {"Guide", S::Guide},
-                                                    {"Idel", S::Idel},
-                                                    {"Walk", S::Walk},
-                                                    {"None", S::None}});
+    engine::lua::Enum<S>("LevelObj.LevelObjState",
+                         {{"Init", S::Init},
+                          {"WaitSelect", S::WaitSelect},
+                          {"DaLuan1", S::DaLuan1},
+                          {"DaLuan2", S::DaLuan2},
+                          {"DaLuan3", S::DaLuan3},
+                          {"FlyToPos1", S::FlyToPos1},
+                          {"FlyToPos2", S::FlyToPos2},
+                          {"Select", S::Select},
+                          {"MoveToPos", S::MoveToPos},
+                          {"Guide", S::Guide},
+                          {"Idel", S::Idel},
+                          {"Walk", S::Walk},
+                          {"None", S::None}},
+                         "The states of a level object; also reachable as LevelObjState.");
+    engine::reflect::Registry::Global().EnumAlias<S>("LevelObjState");
 }
 
 void RegisterLevelGen() {
     engine::lua::Class<LevelGen, engine::Behaviour>("LevelGen")
+        .PrebuiltMembers()
         .Doc("The level's generator: spawning, shuffling, releasing and picking the heap.")
         .Method("Gen", &LevelGen::Gen, engine::reflect::Defaults(ACTION()))
         .Params({"genData", "ObjId", "OnGen", "isGuide", "callback"})
@@ -93,9 +99,12 @@ void RegisterLevelGen() {
         .Doc("Picking on: OnClick gets the ObjId of each object picked and released.")
         .Method("EndCheck", &LevelGen::EndCheck)
         .Method("Check", &LevelGen::Check)
-        .Doc("One picking pass, as run after every frame update.")
+        .Doc("One picking pass.")
+        .Method("LateUpdate", &LevelGen::LateUpdate)
+        .Doc("The step the engine runs after every frame update: one picking pass (Check).")
         .Method("GetFirstPickGameObject", &LevelGen::GetFirstPickGameObject)
         .Params({"position"})
+        .Doc("The first user-interface element under the screen point position, or nil.")
         .Method("DisClick", &LevelGen::DisClick)
         .Params({"go"})
         .Method("EnClick", &LevelGen::EnClick)

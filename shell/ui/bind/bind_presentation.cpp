@@ -1,13 +1,17 @@
 #include "shell/ui/bind/bind_presentation.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/lua/bind.h"
 #include "engine/lua/bind/bind_core.h"
+#include "engine/lua/bind/color_value.h"
 #include "engine/lua/function.h"
 #include "engine/lua/object.h"
 #include "engine/ui/bind/bind_ui.h"
@@ -28,44 +32,11 @@
 
 namespace {
 
-// Any script value, as the loosely typed value of the registry: the arguments of StringFormat, and the
-// objects of Core's tests, which must take a handle to a destroyed object (it reads as null) instead of
-// refusing it as the object parameters do.
-struct AnyValue {
-    engine::reflect::Value value;
-};
-
-// A colour result, which scripts get as an engine.Color rather than a plain 4-vector.
-struct ColorValue {
-    engine::Color color;
-};
-
-}  // namespace
-
-namespace engine::lua {
-
-template <>
-struct Stack<AnyValue> {
-    static bool Is(lua_State*, int) { return true; }
-    static AnyValue Get(lua_State* L, int i) { return AnyValue{ToReflectValue(L, i)}; }
-    static void Push(lua_State* L, const AnyValue& v) { PushReflectValue(L, v.value); }
-};
-
-template <>
-struct Stack<ColorValue> {
-    static bool Is(lua_State* L, int i) { return Stack<Vector4>::Is(L, i); }
-    static ColorValue Get(lua_State* L, int i) { return ColorValue{Stack<Vector4>::Get(L, i)}; }
-    static void Push(lua_State* L, const ColorValue& v) { PushColor(L, v.color); }
-};
-
-}  // namespace engine::lua
-
-namespace {
-
 using engine::GameObject;
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
+using engine::reflect::Any;
 using engine::reflect::Defaults;
 
 // Sequence handles are plain integers to scripts; 0 names no sequence.
@@ -76,16 +47,34 @@ engine::CoHandle HandleOf(std::int64_t n) {
     return engine::CoHandle{n > 0 ? static_cast<std::uint64_t>(n) : 0};
 }
 
-std::string Format(const std::string& format, const std::vector<AnyValue>& objs) {
+std::string Format(const std::string& format, const std::vector<Any>& objs) {
     std::vector<engine::reflect::Value> values;
     values.reserve(objs.size());
-    for (const auto& o : objs) values.push_back(o.value);
+    for (const auto& o : objs) values.push_back(engine::reflect::ValueOf<Any>::To(o));
     return GameUtils::StringFormat(format, values);
 }
 
-engine::Object* LiveObject(const AnyValue& v) {
-    auto* o = std::get_if<engine::Object*>(&v.value);
-    return o ? *o : nullptr;
+// A date as scripts write one, the fields of os.date("*t") (year, month, day, hour, min, sec), plus
+// `ticks`, 100-nanosecond units within the second; missing fields count as 0 (day and month as 1).
+LocalDateTime DateOf(const std::map<std::string, Any>& t) {
+    auto field = [&](const char* name, std::int64_t fallback) -> std::int64_t {
+        auto it = t.find(name);
+        if (it == t.end() || it->second.IsNil()) return fallback;
+        const auto* i = std::get_if<std::int64_t>(&it->second.variant());
+        if (!i)
+            throw std::invalid_argument(std::string("GetUnixTimeStamp: the date's ") + name +
+                                        " is no whole number");
+        return *i;
+    };
+    LocalDateTime dt;
+    dt.year = static_cast<int>(field("year", 1970));
+    dt.month = static_cast<int>(field("month", 1));
+    dt.day = static_cast<int>(field("day", 1));
+    dt.hour = static_cast<int>(field("hour", 0));
+    dt.minute = static_cast<int>(field("min", 0));
+    dt.second = static_cast<int>(field("sec", 0));
+    dt.ticks = field("ticks", 0);
+    return dt;
 }
 
 // GameUtils and GameObjectExtend carry the same three delayed-callback operations.
@@ -111,10 +100,6 @@ void AddDelayedCallbacks(engine::lua::ClassBuilder<T> table) {
 
 void RegisterGameUtils() {
     GameUtilsClass()
-        .Static("GenSign", [](const std::string& param1,
-                              const std::string& param2) { return GameUtils::GenSign(param1, param2); })
-        .Params({"param1", "param2"})
-        .Doc("The sign of the two texts as the server checks it (the signed calls' sign).")
         .Static("DOFadeImage", &GameUtils::DOFadeImage, Defaults(ACTION()))
         .Params({"target", "endValue", "duration", "callback"})
         .Doc("Fades the alpha of the image's colour to endValue over duration seconds, then calls callback.")
@@ -157,14 +142,14 @@ void RegisterGameUtils() {
         .Params({"format", "objs"})
         .Doc("Composite formatting: {index[,alignment][:format]} items replaced by the arguments.")
         .Static("StringFormat", [](const std::string& format,
-                                   engine::reflect::VarArgs<AnyValue> objs) { return Format(format, objs); })
+                                   engine::reflect::VarArgs<Any> objs) { return Format(format, objs); })
         .Params({"format", "objs"})
         .Doc("The same with the arguments given one by one.")
         .Static("RandomDir", &GameUtils::RandomDir)
         .Doc("A random direction of length 1.")
         .Static("TryParseHtmlString",
                 [](const std::string& htmlString) {
-                    return ColorValue{GameUtils::TryParseHtmlString(htmlString)};
+                    return engine::lua::ColorValue{GameUtils::TryParseHtmlString(htmlString)};
                 })
         .Params({"htmlString"})
         .Doc(
@@ -178,21 +163,31 @@ void RegisterGameUtils() {
         .Params({"url", "image"})
         .Doc(
             "Fetches the picture at url and shows it in image once it arrives; failures leave the image "
-            "as it is.");
+            "as it is.")
+        .Static("GenSign", [](const std::string& param1,
+                              const std::string& param2) { return GameUtils::GenSign(param1, param2); })
+        .Params({"param1", "param2"})
+        .Doc(
+            "The request sign of \"user-timestamp-param1-param2\", for the header \"sign\" of a signed call.")
+        .Static("GetUnixTimeStamp",
+                [] { return GameUtils::GetUnixTimeStamp(std::chrono::system_clock::now()); })
+        .Doc("Milliseconds since 1970-01-01 00:00 UTC, now.")
+        .Static("GetUnixTimeStamp",
+                [](const std::map<std::string, Any>& dt) { return GameUtils::GetUnixTimeStamp(DateOf(dt)); })
+        .Params({"dt"})
+        .Doc(
+            "The same for a local date and time: a table as os.date(\"*t\") gives (year, month, day, hour, "
+            "min, sec), with ticks of 100 ns.");
 }
 
 void RegisterCore() {
     engine::lua::Class<Core>("Core")
         .Doc("Engine-object helpers: the null test, deferred destruction, reachability and memory clean-up.")
-        .Static("IsNull",
-                [](const AnyValue& obj) {
-                    return std::holds_alternative<std::monostate>(obj.value) ||
-                           (std::holds_alternative<engine::Object*>(obj.value) && !LiveObject(obj));
-                })
+        .Static("IsNull", [](const Any& obj) { return obj.IsNil() || (obj.IsObject() && !obj.object()); })
         .Params({"obj"})
         .Doc("True for nil and for an object that has been destroyed.")
         .Static(
-            "Destroy", [](const AnyValue& obj, float delay) { Core::Destroy(LiveObject(obj), delay); },
+            "Destroy", [](const Any& obj, float delay) { Core::Destroy(obj.object(), delay); },
             Defaults(0.0f))
         .Params({"obj", "delay"})
         .Doc("Destroys a live object after delay seconds of game time (0: at the end of the frame).")
@@ -239,8 +234,7 @@ void RegisterShellPresentation() {
     engine::lua::RegisterEngineUi();  // the image that fades and shows web pictures
     auto& registry = engine::reflect::Registry::Global();
     if (registry.Has<Core>()) return;
-    registry.NameType<AnyValue>("any");
-    registry.NameType<ColorValue>("Color");
+    engine::lua::NameColorValue();
 
     RegisterGameUtils();
     AddDelayedCallbacks(GameUtilsClass());

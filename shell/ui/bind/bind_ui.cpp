@@ -14,6 +14,11 @@
 #include "shell/ui/text_outline.h"
 #include "shell/ui/ui_view.h"
 
+// A view's named object is a plain record: scripts get a table {name = ..., obj = ...}, scene files give
+// an object of the same two fields.
+template <>
+struct engine::reflect::IsRecord<UIWeight> : std::true_type {};
+
 namespace {
 
 engine::Transform* AnchorTransform(engine::Object* anchor) {
@@ -53,9 +58,16 @@ void RegisterShellUi() {
     engine::lua::Class<SafeArea, engine::Behaviour>("SafeArea");
     engine::lua::Class<TextOutline, engine::Behaviour>("TextOutline");
 
-    // weightAry is a list of plain values (name and object), which neither scripts nor scene files
-    // can carry yet; path and isPanel are set in the scene and read by the scripts.
+    // Set in the scene and read by the scripts; the shell does not use them.
+    engine::reflect::Registry::Global()
+        .Record<UIWeight>("UIWeight")
+        .Doc("A named object of a view: UIWeight() makes {name = \"\", obj = nil}.")
+        .Field("name", &UIWeight::name)
+        .Field("obj", &UIWeight::obj);
     engine::lua::Class<UIView, engine::Behaviour>("UIView")
+        .Doc("A passive description of a user-interface view, filled in the scene for the scripts.")
         .Field("path", &UIView::path)
-        .Field("isPanel", &UIView::isPanel);
+        .Field("isPanel", &UIView::isPanel)
+        .Field("weightAry", &UIView::weightAry)
+        .Doc("The view's named objects, as records {name, obj}.");
 }

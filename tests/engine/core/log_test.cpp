@@ -39,6 +39,19 @@ TEST(EngineLog, LevelsReachCaptureRingAndFile) {
     EXPECT_NE(ReadAll(file).find("second line"), std::string::npos);
 }
 
+TEST(EngineLog, LinesBelowTheMinimumLevelGoNowhere) {
+    log::Capture cap;
+    const std::size_t before = log::RingSerial();
+    log::SetMinLevel(log::Level::Warning);
+    EXPECT_FALSE(log::Enabled(log::Level::Info));
+    log::Info("dropped");
+    log::Warning("kept");
+    log::SetMinLevel(log::Level::Info);
+    log::Info("written again");
+    EXPECT_EQ(cap.Texts(), (std::vector<std::string>{"kept", "written again"}));
+    EXPECT_EQ(log::RingSerial(), before + 2);
+}
+
 // Every sink gets the same head of a long line and the count of what was left out, cut between characters.
 TEST(EngineLog, ALongLineKeepsItsHeadInEverySink) {
     const std::size_t max = log::kMaxLineBytes;

@@ -48,7 +48,7 @@ protected:
         return go;
     }
     // The canned store and a FakeDevices that has run Init and ListDeviceInfo, as the boot does.
-    FakeDevices* Boot(std::vector<TextAsset> assets, FakeDevicesSettings settings = {}) {
+    FakeDevices* Boot(std::vector<TextAssetRef> assets, FakeDevicesSettings settings = {}) {
         canned->data = std::move(assets);
         canned->Init();
         auto* d = bootObject->AddComponent<FakeDevices>(std::move(settings));
@@ -56,8 +56,8 @@ protected:
         d->ListDeviceInfo();
         return d;
     }
-    static TextAsset AccessKeyAsset(const std::string& key) {
-        return {"AccessKey", "[\"old_1\",\"" + key + "\"]"};
+    static TextAssetRef AccessKeyAsset(const std::string& key) {
+        return MakeTextAsset("AccessKey", "[\"old_1\",\"" + key + "\"]");
     }
 
     engine::Engine e;
@@ -73,8 +73,8 @@ protected:
 TEST_F(FakeDevicesTest, TheListingIsTheCannedTextWithFourKeysSetOverIt) {
     engine::log::Capture cap;
     auto* d = Boot({AccessKeyAsset(kKey),
-                    {"ListDevicesInfo",
-                     R"({"env":"production","accessKey":")" + kKey + R"(","os":"ios","gameVoice":false})"}});
+                    MakeTextAsset("ListDevicesInfo", R"({"env":"production","accessKey":")" + kKey +
+                                                         R"(","os":"ios","gameVoice":false})")});
     EXPECT_EQ(d->accessKey, kKey);
     std::vector<std::pair<std::string, std::string>> entries(d->GetDeviceInfos()->begin(),
                                                              d->GetDeviceInfos()->end());

@@ -24,11 +24,11 @@ protected:
 }  // namespace
 
 TEST_F(LocalNetDataTest, AssetNamesAnswerThePathsTheySpellWithUnderscoresForSlashes) {
-    store->data = {{"_game_config", "{\"result\":\"cfg\"}"},
-                   {"_game_message", "first"},
-                   {"_game_message", "second"},  // a later asset of the same name wins
-                   {"ListDevicesInfo", "{}"},
-                   {"_look_ad_video", "never answers a path with \"_\""}};
+    store->data = {MakeTextAsset("_game_config", "{\"result\":\"cfg\"}"),
+                   MakeTextAsset("_game_message", "first"),
+                   MakeTextAsset("_game_message", "second"),  // a later asset of the same name wins
+                   MakeTextAsset("ListDevicesInfo", "{}"),
+                   MakeTextAsset("_look_ad_video", "never answers a path with \"_\"")};
     EXPECT_EQ(store->Get("/game/config"), LocalNetData::kNotFound) << "nothing before Init";
     store->Init();
     EXPECT_EQ(store->Get("/game/config"), "{\"result\":\"cfg\"}");
@@ -37,13 +37,13 @@ TEST_F(LocalNetDataTest, AssetNamesAnswerThePathsTheySpellWithUnderscoresForSlas
     EXPECT_EQ(store->Get("/look_ad_video"), "{\"error\":404}");
     EXPECT_EQ(store->Get("/look/ad/video"), "never answers a path with \"_\"");
 
-    store->data.push_back({"_late", "x"});
+    store->data.push_back(MakeTextAsset("_late", "x"));
     store->Init();
     EXPECT_EQ(store->Get("/late"), LocalNetData::kNotFound) << "the table is built once";
 }
 
 TEST_F(LocalNetDataTest, CallCloudFunctionAnswersAfterFiftyMillisecondsOfGameTime) {
-    store->data = {{"_game_config", "cfg"}};
+    store->data = {MakeTextAsset("_game_config", "cfg")};
     engine.Step(0.02f);  // Start runs Init
     ASSERT_TRUE(store->init);
 
@@ -85,7 +85,7 @@ TEST_F(LocalNetDataTest, AccessKeyIsTheLastElementOfTheAccessKeyAsset) {
         SCOPED_TRACE(c.text);
         auto& go = *engine::GameObject::Create("store", scene);
         auto* s = go.AddComponent<LocalNetData>();
-        s->data = {{"AccessKey", c.text}};
+        s->data = {MakeTextAsset("AccessKey", c.text)};
         s->Init();
         if (c.key)
             EXPECT_EQ(s->GetAccessKey(), *c.key);

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/catalog/object_tree.h"
-#include "engine/reflect/registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/lua/env.h"
+#include "engine/reflect/registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/raw_image.h"
 #include "shell/ui/bind/bind_ui.h"
@@ -108,9 +108,8 @@ TEST_F(SceneFile, SetsTheAnchorListByReference) {
     EXPECT_EQ(fit->D3Anchors[1].Get(), Find("B")->GetComponent<D3Anchors>());
 }
 
-// Disabled until the type registry carries lists of plain records (a name and an object reference):
-// UIView's named objects cannot be set from a file yet. Enable it once they can.
-TEST_F(SceneFile, DISABLED_SetsTheViewsNamedObjects) {
+// A view's named objects are a list of plain records (a name and an object reference).
+TEST_F(SceneFile, SetsTheViewsNamedObjects) {
     Build(R"({"name": "Fitting", "objects": [
       {"id": "a", "name": "A", "components": [{"type": "D3Anchors"}]},
       {"name": "Shop", "components": [
@@ -120,6 +119,15 @@ TEST_F(SceneFile, DISABLED_SetsTheViewsNamedObjects) {
     ASSERT_EQ(view->weightAry.size(), 1u);
     EXPECT_EQ(view->weightAry[0].name, "buy");
     EXPECT_EQ(view->weightAry[0].obj.Get(), Find("A"));
+
+    // A field the record does not have is an error of the file, not a silent default.
+    try {
+        Build(R"({"name": "Bad", "objects": [
+          {"name": "Shop2", "components": [{"type": "UIView", "fields": {"weightAry": [{"nam": "buy"}]}}]}]})");
+        ADD_FAILURE() << "a misspelt field of a record was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("UIWeight has no field \"nam\""), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
