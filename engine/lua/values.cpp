@@ -754,7 +754,7 @@ struct Fn {
 
 // Everything scripts can reach on one value type besides its component letters; the tables that the
 // binding installs and that SurfaceOf reports, so the two cannot differ.
-struct Spec {
+struct ValueTable {
     lua_CFunction ctor;
     std::span<const Fn> methods;
     std::span<const Fn> statics;
@@ -812,7 +812,7 @@ constexpr Fn kBoundsMethods[] = {
     {"Contains", &BoundsContains}, {"Encapsulate", &BoundsEncapsulate}, {"SetMinMax", &BoundsSetMinMax}};
 
 // In ValueKind order.
-const Spec kSpecs[] = {
+const ValueTable kValueTables[] = {
     {&NewVector2, kVectorMethods, kV2Statics, kV2, kVectorProps<K::Vector2>},
     {&NewVector3, kVectorMethods, kV3Statics, kV3, kVectorProps<K::Vector3>},
     {&NewVector4, kVectorMethods, kV4Statics, kV4, kVectorProps<K::Vector4>},
@@ -823,14 +823,14 @@ const Spec kSpecs[] = {
     {&NewBounds, kBoundsMethods, {}, {}, kBoundsProps},
     {&NewRect, kRectMethods, kRectStatics, kRect, kRectProps},
 };
-static_assert(std::size(kSpecs) == static_cast<std::size_t>(ValueKind::Count));
+static_assert(std::size(kValueTables) == static_cast<std::size_t>(ValueKind::Count));
 
-const Spec& SpecOf(ValueKind k) {
-    return kSpecs[static_cast<int>(k)];
+const ValueTable& ValueTableOf(ValueKind k) {
+    return kValueTables[static_cast<int>(k)];
 }
 
 std::span<const Prop> PropsOf(ValueKind k) {
-    return SpecOf(k).props;
+    return ValueTableOf(k).props;
 }
 
 // The metamethods every value type has; the operations check the kinds they are given.
@@ -840,11 +840,11 @@ constexpr Fn kMeta[] = {
 
 void MakeKind(lua_State* L, ValueKind kind) {
     auto& s = StateOf(L);
-    const Spec& spec = SpecOf(kind);
+    const ValueTable& table = ValueTableOf(kind);
     // metatable of the values
     lua_createtable(L, 0, 12);
-    lua_createtable(L, 0, static_cast<int>(spec.methods.size()));
-    for (auto& m : spec.methods) {
+    lua_createtable(L, 0, static_cast<int>(table.methods.size()));
+    for (auto& m : table.methods) {
         lua_pushcfunction(L, m.fn);
         lua_setfield(L, -2, m.name);
     }
@@ -861,17 +861,17 @@ void MakeKind(lua_State* L, ValueKind kind) {
     s.valueMeta[static_cast<int>(kind)] = luaL_ref(L, LUA_REGISTRYINDEX);
 
     // the class table engine.<Name>, on the table at the top of the stack
-    lua_createtable(L, 0, static_cast<int>(spec.statics.size()));
-    for (auto& f : spec.statics) {
+    lua_createtable(L, 0, static_cast<int>(table.statics.size()));
+    for (auto& f : table.statics) {
         lua_pushcfunction(L, f.fn);
         lua_setfield(L, -2, f.name);
     }
     lua_createtable(L, 0, 3);
-    lua_pushcfunction(L, spec.ctor);
+    lua_pushcfunction(L, table.ctor);
     lua_setfield(L, -2, "__call");
     lua_pushinteger(L, static_cast<lua_Integer>(kind));
-    lua_pushlightuserdata(L, const_cast<Constant*>(spec.constants.data()));
-    lua_pushinteger(L, static_cast<lua_Integer>(spec.constants.size()));
+    lua_pushlightuserdata(L, const_cast<Constant*>(table.constants.data()));
+    lua_pushinteger(L, static_cast<lua_Integer>(table.constants.size()));
     lua_pushcclosure(L, &ClassConstant, 3);
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
@@ -914,15 +914,15 @@ void OpenValueTypes(lua_State* L) {
 }
 
 ValueSurface SurfaceOf(ValueKind k) {
-    const Spec& spec = SpecOf(k);
+    const ValueTable& table = ValueTableOf(k);
     ValueSurface out;
     out.name = Desc(k).name;
     if (const char* c = Desc(k).comps)
         for (; *c; ++c) out.fields.emplace_back(1, *c);
-    for (const Prop& p : spec.props) out.properties.emplace_back(p.name, p.set != nullptr);
-    for (const Fn& f : spec.methods) out.methods.emplace_back(f.name);
-    for (const Fn& f : spec.statics) out.statics.emplace_back(f.name);
-    for (const Constant& c : spec.constants) out.constants.emplace_back(c.name);
+    for (const Prop& p : table.props) out.properties.emplace_back(p.name, p.set != nullptr);
+    for (const Fn& f : table.methods) out.methods.emplace_back(f.name);
+    for (const Fn& f : table.statics) out.statics.emplace_back(f.name);
+    for (const Constant& c : table.constants) out.constants.emplace_back(c.name);
     return out;
 }
 

@@ -600,10 +600,10 @@ void DevServer::Impl::Admin(const httplib::Request& req, httplib::Response& res)
     if (FaultKindNamed(what)) {
         std::map<std::string, std::string> params(req.params.begin(), req.params.end());
         std::string error;
-        auto spec = MakeFault(what, params, &error);
-        if (!spec) return Json(res, 400, ErrorBody(400, error));
+        auto asked = MakeFault(what, params, &error);
+        if (!asked) return Json(res, 400, ErrorBody(400, error));
         std::lock_guard lock(mu);
-        for (int i = 0; i < spec->count; ++i) faults.push_back(spec->fault);
+        for (int i = 0; i < asked->count; ++i) faults.push_back(asked->fault);
         return Json(res, 200, "{\"queued\":" + std::to_string(faults.size()) + "}");
     }
     if (what == "stats") {

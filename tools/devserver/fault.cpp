@@ -43,44 +43,44 @@ std::optional<FaultSpec> MakeFault(std::string_view name, const std::map<std::st
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    FaultSpec spec;
+    FaultSpec asked;
     auto kind = FaultKindNamed(name);
     if (!kind) return refuse("unknown fault \"" + std::string(name) + "\"");
-    spec.fault.kind = *kind;
+    asked.fault.kind = *kind;
     for (auto& [key, value] : params) {
         if (key == "path") {
-            spec.fault.path = value;
+            asked.fault.path = value;
             continue;
         }
         auto n = Number(value);
         if (!n || *n < 0) return refuse(key + " wants a whole number not below 0, not \"" + value + "\"");
         if (key == "count") {
             if (*n < 1 || *n > 100000) return refuse("count wants 1 to 100000");
-            spec.count = static_cast<int>(*n);
+            asked.count = static_cast<int>(*n);
         } else if (key == "status") {
             if (*n < 100 || *n > 599) return refuse("status wants 100 to 599");
-            spec.fault.status = static_cast<int>(*n);
+            asked.fault.status = static_cast<int>(*n);
         } else if (key == "ms") {
-            spec.fault.delay = std::chrono::milliseconds(*n);
+            asked.fault.delay = std::chrono::milliseconds(*n);
         } else if (key == "bytes") {
-            spec.fault.bytes = static_cast<std::uint64_t>(*n);
+            asked.fault.bytes = static_cast<std::uint64_t>(*n);
         } else if (key == "chunked") {
-            spec.fault.chunked = *n != 0;
+            asked.fault.chunked = *n != 0;
         } else {
             return refuse("unknown setting \"" + key + "\"");
         }
     }
-    if (spec.fault.kind == FaultKind::Oversize && !params.count("bytes"))
+    if (asked.fault.kind == FaultKind::Oversize && !params.count("bytes"))
         return refuse("oversize wants bytes=N");
-    if (spec.fault.kind == FaultKind::Cut && !params.count("bytes")) return refuse("cut wants bytes=N");
-    return spec;
+    if (asked.fault.kind == FaultKind::Cut && !params.count("bytes")) return refuse("cut wants bytes=N");
+    return asked;
 }
 
-std::optional<FaultSpec> ParseFault(std::string_view spec, std::string* error) {
-    auto q = spec.find('?');
+std::optional<FaultSpec> ParseFault(std::string_view asked, std::string* error) {
+    auto q = asked.find('?');
     std::map<std::string, std::string> params;
     if (q != std::string_view::npos) {
-        std::string_view rest = spec.substr(q + 1);
+        std::string_view rest = asked.substr(q + 1);
         while (!rest.empty()) {
             auto amp = rest.find('&');
             std::string_view pair = rest.substr(0, amp);
@@ -93,7 +93,7 @@ std::optional<FaultSpec> ParseFault(std::string_view spec, std::string* error) {
             params[std::string(pair.substr(0, eq))] = std::string(pair.substr(eq + 1));
         }
     }
-    return MakeFault(spec.substr(0, q), params, error);
+    return MakeFault(asked.substr(0, q), params, error);
 }
 
 }  // namespace devserver
