@@ -52,6 +52,6 @@ struct FaultSpec {
 std::optional<FaultSpec> MakeFault(std::string_view name, const std::map<std::string, std::string>& params,
                                    std::string* error);
 // The same from one text, "name" or "name?key=value&key=value", as --fault takes it.
-std::optional<FaultSpec> ParseFault(std::string_view spec, std::string* error);
+std::optional<FaultSpec> ParseFault(std::string_view text, std::string* error);
 
 }  // namespace devserver

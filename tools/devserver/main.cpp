@@ -16,15 +16,15 @@ volatile std::sig_atomic_t gStop = 0;
 int Usage(int rc) {
     (rc == 0 ? std::cout : std::cerr)
         << "usage: vok-devserver [--port N] [--data DIR] [--content DIR] [--content-prefix /content]\n"
-           "                     [--fault SPEC]... [--quiet]\n"
+           "                     [--fault FAULT]... [--quiet]\n"
            "  --port N        port on 127.0.0.1 (0, the default, picks a free one)\n"
            "  --data DIR      the server's data (default: the repository's game/server)\n"
            "  --content DIR   serve DIR's files under the content prefix; ranges are honoured (206)\n"
            "  --content-prefix P  where the content is served (default /content)\n"
-           "  --fault SPEC    queue a fault from the start, as the admin routes do; may be repeated\n"
+           "  --fault FAULT    queue a fault from the start, as the admin routes do; may be repeated\n"
            "  --quiet         do not print a line per request\n"
            "\n"
-           "A fault SPEC is NAME or NAME?key=value&key=value. A fault meets the next request (the next one\n"
+           "A fault FAULT is NAME or NAME?key=value&key=value. A fault meets the next request (the next one\n"
            "to `path`, when given); count=N queues it N times. Names:\n"
            "  fail      answer `status` (default 500) with a JSON error body\n"
            "  drop      close the connection without answering\n"
@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
         } else if (a == "--content-prefix") {
             o.contentPrefix = value();
         } else if (a == "--fault") {
-            std::string spec = value();
+            std::string text = value();
             std::string error;
-            auto f = devserver::ParseFault(spec, &error);
+            auto f = devserver::ParseFault(text, &error);
             if (!f) {
-                std::cerr << "vok-devserver: bad --fault " << spec << ": " << error << "\n";
+                std::cerr << "vok-devserver: bad --fault " << text << ": " << error << "\n";
                 return 2;
             }
             faults.push_back(*f);
