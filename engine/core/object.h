@@ -10,7 +10,9 @@
 
 namespace engine {
 
-class Object {
+// An asset is held by shared_ptr (the catalog's, a member's); the share it can give of itself lets a
+// script hand an asset it was given as a plain object back to a member that holds one.
+class Object : public std::enable_shared_from_this<Object> {
 public:
     Object();
     explicit Object(std::string name);

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Sprite final : public Object, public std::enable_shared_from_this<Sprite> {
+class Sprite final : public Object {
 public:
     // `rect` in texture pixels (origin bottom-left); `pivot` as fractions of the rectangle.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const UIRect& rect,

@@ -1,5 +1,6 @@
 -- What scripts rely on beyond single members: class tables that construct, callbacks that stay the
--- same listener, enumerations both ways, canned answers as text assets, and optional trailing arguments.
+-- same listener, enumerations both ways, canned answers as text assets, optional trailing arguments,
+-- and assets handed back.
 
 function test_each_prebuilt_class_table_constructs_with_no_arguments()
     for _, name in ipairs({"Launcher", "AudioPlayer", "LocalNetData", "XDebug", "LevelGen", "LevelObj"}) do
@@ -88,4 +89,20 @@ function test_an_object_result_of_an_after_frame_step_and_a_colour()
     gen:LateUpdate()  -- one picking pass, as after every frame update
     test.isNil(gen.SelectGameObject)
     test.equal(getmetatable(LevelObj.OutlineColor), getmetatable(engine.Color(0, 0, 0, 1)), "a colour")
+end
+
+-- An asset a load hands over as a plain object goes back into any member that holds one.
+function test_a_loaded_asset_is_assigned_to_a_member()
+    local canvas = engine.GameObject("Canvas")
+    canvas:AddComponent("engine.Canvas")
+    local child = engine.GameObject("Picture")
+    child.transform:SetParent(canvas.transform)
+    local raw = child:AddComponent("engine.RawImage")
+    local loaded
+    AddressableExtension.LoadObject("textures/ui/ui_bar", function(asset) loaded = asset end)
+    test.waitUntil(function() return loaded ~= nil end)
+    raw.texture = loaded
+    test.equal(raw.texture, loaded)
+    raw.texture = nil
+    test.isNil(raw.texture)
 end

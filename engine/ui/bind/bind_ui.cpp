@@ -41,7 +41,7 @@ void SetOutlineWidth(Text& t, float width) {
 
 // A script holds a sprite by weak handle; handing it back to an image takes a share of it again.
 std::shared_ptr<Sprite> ShareOf(Sprite* s) {
-    return s ? s->shared_from_this() : nullptr;
+    return s ? std::static_pointer_cast<Sprite>(s->shared_from_this()) : nullptr;
 }
 
 void RegisterEnums() {
