@@ -18,6 +18,8 @@ import xscreen
 
 BOOT_LIMIT = 60  # seconds from the start to the title, a first build's content packing included
 STEP_LIMIT = 20  # seconds any one step of play may take
+BURIED_LIMIT = 4  # seconds to wait for a buried object of the kind wanted to come free before uncovering it
+ROW_SPARE = 5  # a row holding this many takes no more covering objects: it keeps room for the kind wanted
 
 
 class Play:
@@ -48,41 +50,58 @@ class Play:
         return self.game.until(lambda a: a["state"].get("level") and test(a["state"]["level"], a), timeout, what)
 
     def tap_object(self, kind):
-        """Taps an object of `kind` that nothing covers until one lands in the row; returns its id. The
-        heap moves, so each try asks where the objects are right before it taps."""
+        """Taps an object of `kind` that nothing covers until one lands in the row, and returns its type.
+        When every one of that kind lies buried for a while, it takes one that covers the heap instead (of
+        another kind, while the row has room), which uncovers the rest. The heap moves, so each try asks
+        where the objects are right before it taps."""
         for _ in range(8):
-            answer = self.game.until(
-                lambda a: any(o["type"] == kind and o["pickable"] for o in a["heap"]), STEP_LIMIT,
-                f"a {kind} that a tap can reach")
-            target = next(o for o in answer["heap"] if o["type"] == kind and o["pickable"])
+            try:
+                answer = self.game.until(lambda a: any(o["type"] == kind and o["pickable"] for o in a["heap"]),
+                                         BURIED_LIMIT, f"a {kind} that a tap can reach")
+            except Failure:
+                answer = self.game.query()
+                if len(answer["slots"]) >= ROW_SPARE:
+                    raise
+            reachable = [o for o in answer["heap"] if o["pickable"]]
+            target = next((o for o in reachable if o["type"] == kind), None) or (reachable or [None])[0]
+            if target is None:
+                continue
             before = len(answer["slots"])
             self.screen.tap(target["x"], target["y"])
             try:
                 self.game.until(lambda a: any(s["id"] == target["id"] for s in a["slots"])
-                                or len(a["slots"]) < before, 2, f"{kind} {target['id']} in the row")
-                return target["id"]
+                                or len(a["slots"]) < before, 2, f"{target['type']} {target['id']} in the row")
+                return target["type"]
             except Failure:
                 continue  # it moved from under the pointer: ask again
-        raise Failure(f"eight taps on a {kind} did not send one to the row")
+        raise Failure(f"eight taps did not send a {kind}, or what covers one, to the row")
 
     def clear_three(self, name, shots=True):
-        """Taps three objects of one kind, the one the heap holds most of, until they clear."""
+        """Taps objects of one kind until three clear: the kind the row already holds most of, else the one
+        the heap holds most of."""
         answer = self.game.query()
-        counts = {}
-        for o in answer["heap"]:
+        counts, in_row = {}, {}
+        for o in answer["heap"] + answer["slots"]:
             counts[o["type"]] = counts.get(o["type"], 0) + 1
-        kind = max(sorted(counts), key=lambda k: counts[k])
+        for s in answer["slots"]:
+            in_row[s["type"]] = in_row.get(s["type"], 0) + 1
+        kind = max(sorted(counts), key=lambda k: (counts[k] >= 3, in_row.get(k, 0), counts[k]))
         if counts[kind] < 3:
-            raise Failure(f"no three alike in the heap: {counts}")
+            raise Failure(f"no three alike in the heap and the row: {counts}")
         heap = answer["state"]["level"]["heap"]
-        for n in range(3):
-            self.tap_object(kind)
-            if n == 1 and shots:
+        picked, have = 0, in_row.get(kind, 0)
+        while have < 3:
+            taken = self.tap_object(kind)
+            picked += 1
+            if taken != kind:
+                continue
+            have += 1
+            if have == 2 and shots:
                 self.game.until(lambda a: sum(s["type"] == kind and s["landed"] for s in a["slots"]) == 2,
                                 STEP_LIMIT, f"two {kind} landed in the row")
                 self.shot(f"{name}-two-{kind.lower()}-in-the-row")
         self.game.until(lambda a: not any(s["type"] == kind for s in a["slots"])
-                        and a["state"]["level"]["heap"] == heap - 3 and a["state"]["level"]["clearing"] == 0,
+                        and a["state"]["level"]["heap"] == heap - picked and a["state"]["level"]["clearing"] == 0,
                         STEP_LIMIT, f"the three {kind} cleared and shrunk away")
         if shots:
             self.shot(f"{name}-three-{kind.lower()}-cleared")
