@@ -94,9 +94,26 @@ struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
     using U = std::underlying_type_t<T>;
-    static bool Is(lua_State* L, int i) { return Stack<U>::Is(L, i); }
-    static T Get(lua_State* L, int i) { return static_cast<T>(Stack<U>::Get(L, i)); }
+    // A value by number, or by the name its enumeration table gives it (`"Single"` as well as 0).
+    static bool Is(lua_State* L, int i) {
+        return lua_type(L, i) == LUA_TSTRING ? ByName(L, i).has_value() : Stack<U>::Is(L, i);
+    }
+    static T Get(lua_State* L, int i) {
+        if (lua_type(L, i) == LUA_TSTRING) return static_cast<T>(ByName(L, i).value_or(0));
+        return static_cast<T>(Stack<U>::Get(L, i));
+    }
     static void Push(lua_State* L, T v) { Stack<U>::Push(L, static_cast<U>(v)); }
+
+private:
+    static std::optional<std::int64_t> ByName(lua_State* L, int i) {
+        const reflect::EnumInfo* e = reflect::Registry::Global().FindEnum(typeid(T));
+        if (!e) return std::nullopt;
+        std::size_t n = 0;
+        const char* s = lua_tolstring(L, i, &n);
+        for (const auto& [name, value] : e->values)
+            if (name == std::string_view(s, n)) return value;
+        return std::nullopt;
+    }
 };
 
 template <>

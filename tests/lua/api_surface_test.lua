@@ -41,7 +41,7 @@ function test_the_same_function_is_the_same_listener()
     input:RemoveEvent(InputEventEnum.Down, onF)
     tap()
     test.equal({f, g}, {1, 2}, "only the removed function stops")
-    test.raises(function() input:AddEvent("Down", onF) end, "invalid arguments to InputManager.AddEvent!")
+    test.raises(function() input:AddEvent("Pressed", onF) end, "invalid arguments to InputManager.AddEvent!")
 end
 
 function test_enumerations_read_by_name_and_by_number()
@@ -50,6 +50,14 @@ function test_enumerations_read_by_name_and_by_number()
     test.equal(InputEventEnum[InputEventEnum.BegingDrag], "BegingDrag")
     test.isTrue(LevelObjState == LevelObj.LevelObjState, "one table under both names")
     test.equal(LevelObjState[LevelObjState.Idel], "Idel")
+
+    -- an enumeration argument or field takes the name as well as the number; a name it lacks is refused
+    local text = engine.GameObject("Label"):AddComponent("engine.Text")
+    text.alignment = "MiddleCenter"
+    test.equal(text.alignment, engine.TextAnchor.MiddleCenter)
+    text.alignment = engine.TextAnchor.UpperLeft
+    test.equal(text.alignment, 0)
+    test.raises(function() text.alignment = "Middle" end, "Text.alignment")
 end
 
 function test_canned_answers_are_text_assets_and_every_argument_after_the_name_may_be_left_out()
