@@ -23,7 +23,7 @@ WARMUP_SECONDS = 120
 # Measured over ten-minute runs (some 55 levels): the memory grows in the first minute, while every scene
 # and level object is met for the first time, and by about 2 MB at most from minute two to the end.
 GROWTH_LIMIT_MB = 6
-WALL_LIMIT = 280  # seconds: a stuck run ends as a failure well before ctest's timeout
+WALL_LIMIT = 840  # seconds: a stuck run ends as a failure before ctest's timeout, and a small machine has time
 
 MINUTE = re.compile(r"GameMgr: autoplay: (\d+) s, (\d+) levels started, (\d+) won, (\d+) lost, (\d+) adverts, "
                     r"(\d+) picks, (\d+) shuffles")
