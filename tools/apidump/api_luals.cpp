@@ -155,15 +155,11 @@ private:
     std::string Type(const TypeRef& t, Use use, Hint hint = Hint::None) {
         switch (t.kind) {
             case TypeKind::Void:
-                return "nil";
             case TypeKind::Bool:
-                return "boolean";
             case TypeKind::Integer:
-                return "integer";
             case TypeKind::Number:
-                return "number";
             case TypeKind::String:
-                return "string";
+                return r_.TypeName(t);  // the reference's names are the language server's for these
             case TypeKind::Vector4:
                 if (hint == Hint::Color) return "engine.Color";
                 return use == Use::Param ? "engine.Vector4|engine.Color" : "engine.Vector4";
